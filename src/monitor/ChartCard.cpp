@@ -144,6 +144,8 @@ ChartCard::ChartCard(const QString& title, const QString& value, std::optional<Q
 
 void ChartCard::setTitle(const QString& title)
 {
+    // The page sets every text with each sample; most of them read as before.
+    if (title == title_->text()) return;
     title_->setText(title);
     updateAccessibility();
     fitValue();
@@ -151,6 +153,7 @@ void ChartCard::setTitle(const QString& title)
 
 void ChartCard::setValue(const QString& value)
 {
+    if (value == value_->text()) return;
     value_->setText(value);
     updateAccessibility();
     fitValue();

@@ -1,6 +1,7 @@
 #include "monitor/LivePulse.h"
 
 #include "ui/Accessibility.h"
+#include "ui/ServerPictures.h"
 #include "ui/Theme.h"
 #include "ui/UiLanguage.h"
 
@@ -10,16 +11,28 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 // ---------------------------------------------------------------- LivePulse
 
 namespace {
 // A slow fade of an eight-point dot: steps of 8 % opacity read as smooth, and each costs a
-// repaint of the dot (about nine a second, most of them in ticks the page repaints anyway).
+// step of the dot (about seven a second).
 constexpr int kPulseFrameMs = 60;
 constexpr double kVisibleStep = 0.08;
+
+// The dot over its square of the pill.
+void paintDot(QPainter& p, const QRectF& square, const QRectF& dot, const QColor& under, QColor colour, double opacity)
+{
+    p.fillRect(square, under);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    p.setBrush(colour);
+    p.drawEllipse(dot);
 }
+}  // namespace
 
 // The dot, in a square of the pill's solid middle that it paints whole: a step of the pulse
 // then repaints this square alone, not the header, the page and the window under a
@@ -40,13 +53,7 @@ protected:
     {
         QPainter p(this);
         const Colours& c = pulse_->colours();
-        p.fillRect(rect(), c.underDot);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        QColor dot = c.dot;
-        dot.setAlphaF(float(dot.alphaF() * pulse_->opacity_));
-        p.setBrush(dot);
-        p.drawEllipse(pulse_->dotRect().translated(-QPointF(pos())));
+        paintDot(p, rect(), pulse_->dotRect().translated(-QPointF(pos())), c.underDot, c.dot, pulse_->opacity_);
     }
 
 private:
@@ -64,6 +71,15 @@ LivePulse::LivePulse(QWidget* parent) : QWidget(parent), dot_(new Dot(this))
     connect(&Theme::Notifier::shared(), &Theme::Notifier::reduceMotionChanged, this, &LivePulse::restart);
     setAccessibleName(UiLanguage::current().tr("Live"));
 }
+
+LivePulse::~LivePulse() = default;
+
+int LivePulse::levelOf(double opacity)
+{
+    return std::clamp(int(std::lround((1.0 - opacity) / (1.0 - kLowOpacity) * kLevels)), 0, kLevels);
+}
+
+double LivePulse::opacityOfLevel(int level) { return 1.0 - (1.0 - kLowOpacity) * level / kLevels; }
 
 qint64 LivePulse::nextStep(qint64 now) const
 {
@@ -86,12 +102,67 @@ std::optional<qint64> LivePulse::advance(qint64 now)
     // Stepped early (in another client's tick): only once the dot has moved by a visible part
     // of a step.
     if (std::abs(next - opacity_) >= kVisibleStep / 2 || next < kLowOpacity + 0.005 || next > 0.995) {
-        if (next != opacity_) {
-            opacity_ = next;
-            dot_->update();
+        const double shown = opacityOfLevel(levelOf(next));
+        if (shown != opacity_) {
+            opacity_ = shown;
+            lastStepOnServer_ = showOnServer();
+            if (!lastStepOnServer_) dot_->update();
         }
     }
     return nextStep(now);
+}
+
+QImage LivePulse::dotPicture(int level, qreal ratio)
+{
+    QImage image(dot_->size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    QPainter p(&image);
+    const Colours& c = colours();
+    paintDot(p, QRectF(QPointF(), QSizeF(dot_->size())), dotRect().translated(-QPointF(dot_->pos())), c.underDot, c.dot,
+             opacityOfLevel(level));
+    return image;
+}
+
+bool LivePulse::showOnServer()
+{
+    // Every frame of the fade repainted through the window's backing store costs a paint, a
+    // flush and Qt's wait for the server before the next paint; the dot's few pictures kept
+    // on the server cost one copy each. Only where the copy shows what a repaint would: the
+    // dot whole on screen, nothing of ours over it, no effect drawing it differently.
+    if (!dot_->isVisible()) return false;
+    QWidget* native = dot_->nativeParentWidget();
+    if (!native || !native->internalWinId()) return false;
+    const qreal ratio = native->devicePixelRatioF();
+    if (ratio != std::floor(ratio)) return false;  // a fractional ratio rounds the dot's square
+    for (const QWidget* w = dot_; w && w != native; w = w->parentWidget())
+        if (w->graphicsEffect()) return false;
+    if (native->graphicsEffect()) return false;
+    const QPoint inWindow = dot_->mapTo(native, QPoint());
+    const QWidget* top = native->childAt(inWindow + dot_->rect().center());
+    if (top != this && top != dot_) return false;
+    if (dot_->visibleRegion() != QRegion(dot_->rect())) return false;
+
+    // The colours are looked up again after every change of appearance or palette (both
+    // drop them); a frame takes them as they are.
+    const Colours& c = colours_ ? *colours_ : colours();
+    const Look look{c.underDot.rgba(), c.dot.rgba(), dotRect().translated(-QPointF(dot_->pos())), dot_->size(), ratio,
+                    quint32(native->internalWinId())};
+    if (!pictures_ || look != picturesLook_) {
+        if (!pictures_ || pictures_->window() != look.window) {
+            // A window whose pixels the pictures cannot be sent in is asked about once.
+            if (look.window == withoutPictures_) return false;
+            pictures_ = ServerPictures::forWidget(dot_);
+            if (!pictures_) {
+                withoutPictures_ = look.window;
+                return false;
+            }
+        }
+        pictures_->clear();
+        picturesLook_ = look;
+    }
+    const int level = levelOf(opacity_);
+    if (!pictures_->contains(level) && !pictures_->add(level, dotPicture(level, ratio))) return false;
+    return pictures_->show(level, inWindow * ratio);
 }
 
 double LivePulse::opacityAt(qint64 ms)

@@ -4,8 +4,11 @@
 #include "ui/Theme.h"
 
 #include <QColor>
-
 #include <QWidget>
+
+#include <memory>
+
+class ServerPictures;
 
 // The "Live" badge: a green dot that fades between full and 0.35 opacity (0.9 s each way,
 // easing in and out) while the badge is on screen; with motion reduced it stays full. It
@@ -15,12 +18,18 @@ class LivePulse : public QWidget, public FrameClock::Client {
 public:
     static constexpr int kHalfPeriodMs = 900;
     static constexpr double kLowOpacity = 0.35;
+    // The dot's opacity moves in steps of this share of its range (invisible at its size): each
+    // step is one picture of the dot, painted once.
+    static constexpr int kLevels = 64;
     explicit LivePulse(QWidget* parent = nullptr);
+    ~LivePulse() override;
     // The dot's opacity now.
     double dotOpacity() const { return opacity_; }
     bool isPulsing() const { return pulsing_; }
     // The opacity `ms` after the pulse started.
     static double opacityAt(qint64 ms);
+    // Whether the last step of the dot was copied on the display server rather than repainted.
+    bool lastStepOnServer() const { return lastStepOnServer_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     std::optional<qint64> advance(qint64 now) override;
@@ -40,6 +49,13 @@ private:
     QRectF dotRect() const;
     class Dot;
     void placeDot();
+    // The dot's square at `level`, as the dot paints it, at the window's pixel ratio.
+    QImage dotPicture(int level, qreal ratio);
+    // Shows the dot's new level by copying its picture on the X server; false where that
+    // cannot show the same as a repaint (not on X11, clipped, covered, under an effect).
+    bool showOnServer();
+    static int levelOf(double opacity);
+    static double opacityOfLevel(int level);
     struct Colours {
         Theme::Appearance appearance;
         QColor window;
@@ -53,4 +69,18 @@ private:
     qint64 started_ = 0;  // on the frame clock
     double opacity_ = 1.0;
     Dot* dot_;
+    // The dot's pictures on the server, for one look of it (colours, place, pixel ratio, window).
+    struct Look {
+        QRgb under = 0;
+        QRgb dot = 0;
+        QRectF dotInSquare;
+        QSize square;
+        qreal ratio = 0;
+        quint32 window = 0;
+        bool operator==(const Look&) const = default;
+    };
+    std::unique_ptr<ServerPictures> pictures_;
+    Look picturesLook_;
+    quint32 withoutPictures_ = 0;
+    bool lastStepOnServer_ = false;
 };

@@ -1,4 +1,5 @@
 #include "shell/DisplaySessionBus.h"
+#include "support/TestDisplay.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -40,42 +41,14 @@ int socketAt(const QByteArray& path)
     return fd;
 }
 
-// A display of the test's own: Xvfb, on whatever number is free.
-class Display {
+// A display of the test's own, with what a bus launcher leaves on one.
+class Display : public TestDisplay {
 public:
-    Display()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) return;
-        server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                             QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("320x240x24")});
-        QByteArray number;
-        while (server_.waitForReadyRead(10000)) {
-            number += server_.readAllStandardOutput();
-            if (number.contains('\n')) break;
-        }
-        number = number.trimmed();
-        if (number.isEmpty()) return;
-        name_ = ':' + number;
-        connection_ = xcb_connect(name_.constData(), nullptr);
-        if (xcb_connection_has_error(connection_)) {
-            xcb_disconnect(connection_);
-            connection_ = nullptr;
-        }
-    }
-    ~Display()
-    {
-        if (connection_) xcb_disconnect(connection_);
-        server_.kill();
-        server_.waitForFinished();
-    }
-    xcb_connection_t* connection() const { return connection_; }
-    QByteArray name() const { return name_; }
-
     xcb_atom_t atom(const QByteArray& name) const
     {
+        xcb_connection_t* c = connection();
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
-            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, quint16(name.size()), name.constData()), nullptr),
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr),
             &std::free);
         return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
@@ -83,20 +56,16 @@ public:
     // the display's bus launcher leaves.
     void offer(const QByteArray& selection, const QByteArray& value, xcb_atom_t type = XCB_ATOM_STRING) const
     {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        const xcb_window_t w = xcb_generate_id(connection_);
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+        xcb_connection_t* c = connection();
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_window_t w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, w, atom("_DBUS_SESSION_BUS_ADDRESS"), type, 8, quint32(value.size()),
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_DBUS_SESSION_BUS_ADDRESS"), type, 8, quint32(value.size()),
                             value.constData());
-        xcb_set_selection_owner(connection_, w, atom(selection), XCB_CURRENT_TIME);
-        free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        xcb_set_selection_owner(c, w, atom(selection), XCB_CURRENT_TIME);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
-
-private:
-    QProcess server_;
-    QByteArray name_;
-    xcb_connection_t* connection_ = nullptr;
 };
 
 }  // namespace
