@@ -151,15 +151,62 @@ void LiveChart::setPoints(const QList<MonitorModel::Point>& points)
         if (axis.ticks != marks_ || axis.top != top_) setMarks(axis.ticks, axis.top);
     }
     // A sample that leaves every line where it was drawn (a level series moving along itself)
-    // changes no pixel: no repaint then. Anything else that changes the picture (size,
-    // labels, colours, direction) asks for its own.
+    // changes no pixel: no repaint then. Otherwise only where the old lines or the new ones
+    // reach is repainted: an idle machine's lines keep to a band at the bottom, and the rest
+    // of the chart, its grid and labels, stays on screen as it is. Anything else that changes
+    // the picture (size, labels, colours, direction) asks for its own repaint.
     if (painted_ && !first_.isEmpty()) {
         const QRectF plot = plotRect();
-        if (plot == painted_->plot && samePoints(shownLine(plot, first_), painted_->first) &&
-            samePoints(shownLine(plot, second_), painted_->second))
+        if (plot == painted_->plot) {
+            const QPolygonF a = shownLine(plot, first_), b = shownLine(plot, second_);
+            if (samePoints(a, painted_->first) && samePoints(b, painted_->second)) return;
+            const QRegion changed = changedRegion(*painted_, a, b);
+            painted_ = Painted{plot, a, b};
+            owed_ += changed;
+            update(changed);
             return;
+        }
     }
+    painted_.reset();
     update();
+}
+
+QRegion LiveChart::changedRegion(const Painted& shown, const QPolygonF& first, const QPolygonF& second) const
+{
+    // How far a stroke lands from its segment: half the pen out to the miter limit (ten pen
+    // widths; the network's joins are bevelled), and a pixel of antialiasing on each side.
+    const qreal reach = kind_ == Kind::network ? 1.0 + 2.0 : 10 * 0.8 + 2.0;
+    // An area (with its fade from the line's highest point) changes anywhere under a line.
+    const bool area = kind_ != Kind::network;
+    constexpr int kColumn = 16;
+    const QRect clip = shown.plot.adjusted(-2, -2, 2, 2).toAlignedRect();
+    const int columns = (clip.width() + kColumn - 1) / kColumn;
+    std::vector<qreal> top(size_t(columns), qInf()), bottom(size_t(columns), -qInf());
+    auto add = [&](const QPolygonF& line) {
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QPointF p = line[i], q = line[std::min(i + 1, line.size() - 1)];
+            const qreal x0 = std::min(p.x(), q.x()) - reach, x1 = std::max(p.x(), q.x()) + reach;
+            const qreal y0 = std::min(p.y(), q.y()) - reach;
+            const qreal y1 = area ? qreal(clip.bottom() + 1) : std::max(p.y(), q.y()) + reach;
+            const int c0 = std::max(0, int(std::floor((x0 - clip.left()) / kColumn)));
+            const int c1 = std::min(columns - 1, int(std::floor((x1 - clip.left()) / kColumn)));
+            for (int c = c0; c <= c1; ++c) {
+                top[size_t(c)] = std::min(top[size_t(c)], y0);
+                bottom[size_t(c)] = std::max(bottom[size_t(c)], y1);
+            }
+        }
+    };
+    add(shown.first);
+    add(shown.second);
+    add(first);
+    add(second);
+    QRegion changed;
+    for (int c = 0; c < columns; ++c) {
+        if (!(top[size_t(c)] < bottom[size_t(c)])) continue;
+        const int y0 = int(std::floor(top[size_t(c)])), y1 = int(std::ceil(bottom[size_t(c)]));
+        changed += QRect(clip.left() + c * kColumn, y0, kColumn, y1 - y0) & clip;
+    }
+    return changed;
 }
 
 QPolygonF LiveChart::shownLine(const QRectF& plot, const QList<QPointF>& series) const
@@ -283,16 +330,25 @@ void LiveChart::paintEvent(QPaintEvent* e)
         ++backgroundPaints_;
     }
     p.drawPixmap(0, 0, background_);
-    painted_.reset();
-    if (first_.isEmpty()) return;
+    // What was owed and is not in this paint stays as it was drawn before: the lines shown
+    // there are no longer known.
+    const bool paysOwed = (owed_ - e->region()).isEmpty();
+    owed_ = QRegion();
+    if (first_.isEmpty()) {
+        painted_.reset();
+        return;
+    }
 
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF clip = plot.adjusted(-2, -2, 2, 2);
     p.setClipRect(clip);
     const QPolygonF a = shownLine(plot, first_);
     const QPolygonF b = shownLine(plot, second_);
-    // Only a paint of the whole chart is a picture of these lines.
+    // A paint of the whole chart is a picture of these lines; a narrower one keeps them known
+    // only if they were known and it drew everything owed.
     if (e->rect().contains(rect())) painted_ = Painted{plot, a, b};
+    else if (!paysOwed || !painted_ || painted_->plot != plot || !samePoints(painted_->first, a) || !samePoints(painted_->second, b))
+        painted_.reset();
     auto fillArea = [&](const QColor& tint, double top, double bottom) {
         // The fade runs over the area itself: from its highest point to its base.
         const qreal highest = std::min(a.boundingRect().top(), plot.bottom());

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPointF>
 #include <QPolygonF>
+#include <QRegion>
 #include <QStringList>
 #include <QWidget>
 
@@ -101,11 +102,16 @@ private:
     BackgroundKey backgroundKey_;
     std::optional<Theme::Color> surface_;
     int backgroundPaints_ = 0;
-    // The lines the last whole paint drew, and where.
+    // The lines the chart shows everywhere on screen once the region owed is painted, and
+    // where; unknown after a paint that left part of what was owed undrawn.
     struct Painted {
         QRectF plot;
         QPolygonF first;
         QPolygonF second;
     };
     std::optional<Painted> painted_;
+    QRegion owed_;
+    // Where the chart's picture can differ between the lines shown and the lines `first` and
+    // `second` in the same plot.
+    QRegion changedRegion(const Painted& shown, const QPolygonF& first, const QPolygonF& second) const;
 };

@@ -171,3 +171,84 @@ TEST(LiveChartLevelRuns, ASampleThatLeavesEveryLineInPlaceRepaintsNothing)
 }
 
 
+
+namespace {
+
+// Paints of a chart, with the region each drew.
+class PaintRegions : public QObject {
+public:
+    QList<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) regions << static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+// Samples whose every field follows `shape` (0…1 of its range) at sample i.
+QList<MonitorModel::Point> shapedPoints(int first, int count, double (*shape)(int))
+{
+    const QDateTime start(QDate(2026, 12, 10), QTime(12, 0), Qt::UTC);
+    QList<MonitorModel::Point> out;
+    for (int i = first; i < first + count; ++i) {
+        MonitorModel::Point p;
+        p.date = start.addSecs(i);
+        p.cpu = shape(i);
+        p.memory = shape(i + 3);
+        p.pressure = shape(i + 7);
+        p.networkIn = 4.0e5 * shape(i);
+        p.networkOut = 1.0e5 * shape(i + 5);
+        out << p;
+    }
+    return out;
+}
+
+}  // namespace
+
+// A new sample repaints only where the old lines or the new ones reach (and, under an area,
+// everything below them); what the chart then shows equals a fresh paint of the new points,
+// sharp peaks' miter tips included.
+TEST(LiveChartNarrowRepaints, ShowWhatAFullPaintShowsAndKeepIdleLinesToABand)
+{
+    struct Case {
+        const char* name;
+        double (*shape)(int);
+        bool narrow;  // repaints less than half the chart's height
+    };
+    const QList<Case> cases{
+        // (The network's axis scales to the largest throughput shown: its jitter fills the chart.)
+        {"an idle machine's jitter", [](int i) { return 0.01 + 0.03 * double((i * 2654435761u) % 1000) / 1000.0; }, true},
+        {"sharp peaks", [](int i) { return i % 3 == 0 ? 0.95 : 0.05; }, false},
+        {"a saw", [](int i) { return double(i % 17) / 16.0; }, false},
+    };
+    for (const Case& c : cases) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            for (LiveChart::Kind kind : {LiveChart::Kind::processor, LiveChart::Kind::memory, LiveChart::Kind::network}) {
+                const std::string what = std::string(c.name) + ", kind " + std::to_string(int(kind)) +
+                                         (direction == Qt::RightToLeft ? ", right to left" : "");
+                LiveChart chart(kind);
+                chart.setLayoutDirection(direction);
+                chart.setSurface(Theme::Color::surfaceElevated);
+                chart.resize(401, 140);
+                chart.setPoints(shapedPoints(0, 120, c.shape));
+                chart.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+                QApplication::processEvents();
+                for (int next = 1; next <= 4; ++next) {
+                    PaintRegions paints;
+                    chart.installEventFilter(&paints);
+                    chart.setPoints(shapedPoints(next, 120, c.shape));
+                    // The window's repaint comes at its next frame.
+                    QTest::qWait(20);
+                    chart.removeEventFilter(&paints);
+                    ASSERT_EQ(paints.regions.size(), 1) << what << ", sample " << next;
+                    if (c.narrow && kind != LiveChart::Kind::network) EXPECT_LT(paints.regions[0].boundingRect().height(), chart.height() / 4) << what << ", sample " << next;
+                    const QImage full = chart.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+                    EXPECT_EQ(OnScreen::differingPixels(OnScreen::shown(&chart), full, 0), 0) << what << ", sample " << next;
+                }
+            }
+        }
+    }
+}
