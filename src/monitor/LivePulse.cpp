@@ -130,13 +130,15 @@ bool LivePulse::showOnServer()
     // on the server cost one copy each. Only where the copy shows what a repaint would: the
     // dot whole on screen, nothing of ours over it, no effect drawing it differently.
     if (!dot_->isVisible()) return false;
-    QWidget* native = dot_->nativeParentWidget();
-    if (!native || !native->internalWinId()) return false;
+    // One walk up to the window: no effect on the way, and no window of its own in between
+    // (the copy goes to the top level's X window).
+    QWidget* native = dot_;
+    for (; !native->isWindow(); native = native->parentWidget()) {
+        if (native->graphicsEffect() || native->internalWinId()) return false;
+    }
+    if (native->graphicsEffect() || !native->internalWinId()) return false;
     const qreal ratio = native->devicePixelRatioF();
     if (ratio != std::floor(ratio)) return false;  // a fractional ratio rounds the dot's square
-    for (const QWidget* w = dot_; w && w != native; w = w->parentWidget())
-        if (w->graphicsEffect()) return false;
-    if (native->graphicsEffect()) return false;
     const QPoint inWindow = dot_->mapTo(native, QPoint());
     const QWidget* top = native->childAt(inWindow + dot_->rect().center());
     if (top != this && top != dot_) return false;
