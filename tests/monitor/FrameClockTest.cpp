@@ -7,6 +7,7 @@
 #include "monitor/PerCoreBars.h"
 #include "HandDrivenLoop.h"
 #include "MonitorSamples.h"
+#include "support/ManualSharedClock.h"
 #include "support/OnScreen.h"
 #include "ui/FrameClock.h"
 #include "ui/ScoreRing.h"
@@ -52,21 +53,6 @@ int runUntil(FrameClock& clock, qint64 end)
     QApplication::processEvents();
     return ticks;
 }
-
-// The shared clock on manual time for one test, motion on.
-struct ManualSharedClock {
-    ManualSharedClock()
-    {
-        Theme::setReduceMotion(false);
-        FrameClock::shared().setManualTime(0);
-    }
-    ~ManualSharedClock()
-    {
-        FrameClock::shared().setManualTime(std::nullopt);
-        Theme::setReduceMotion(std::nullopt);
-    }
-    FrameClock& clock = FrameClock::shared();
-};
 
 }  // namespace
 

@@ -102,14 +102,15 @@ TEST(LiveChartLevelRuns, DrawTheSamePixelsWithoutTheirInnerPoints)
 
 namespace {
 
-class PaintCounter : public QObject {
+// Paints of a chart, with the region each drew.
+class PaintRegions : public QObject {
 public:
-    int paints = 0;
+    QList<QRegion> regions;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint) ++paints;
+        if (e->type() == QEvent::Paint) regions << static_cast<QPaintEvent*>(e)->region();
         return false;
     }
 };
@@ -156,13 +157,13 @@ TEST(LiveChartLevelRuns, ASampleThatLeavesEveryLineInPlaceRepaintsNothing)
             chart.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
             QApplication::processEvents();
-            PaintCounter counter;
+            PaintRegions counter;
             chart.installEventFilter(&counter);
             chart.setPoints(points(1, 120, c.network));
             QApplication::processEvents();
             // The processor and memory series are level in every case.
             const bool expected = kind == LiveChart::Kind::network && c.repaints;
-            EXPECT_EQ(counter.paints > 0, expected) << c.name << ", kind " << int(kind);
+            EXPECT_EQ(!counter.regions.isEmpty(), expected) << c.name << ", kind " << int(kind);
             // Whatever it skipped, what it shows is what a fresh paint of the new points shows.
             const QImage full = chart.grab().toImage().convertToFormat(QImage::Format_ARGB32);
             EXPECT_EQ(OnScreen::differingPixels(OnScreen::shown(&chart), full, 0), 0) << c.name << ", kind " << int(kind);
@@ -173,19 +174,6 @@ TEST(LiveChartLevelRuns, ASampleThatLeavesEveryLineInPlaceRepaintsNothing)
 
 
 namespace {
-
-// Paints of a chart, with the region each drew.
-class PaintRegions : public QObject {
-public:
-    QList<QRegion> regions;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint) regions << static_cast<QPaintEvent*>(e)->region();
-        return false;
-    }
-};
 
 // Samples whose every field follows `shape` (0…1 of its range) at sample i.
 QList<MonitorModel::Point> shapedPoints(int first, int count, double (*shape)(int))
@@ -209,13 +197,13 @@ QList<MonitorModel::Point> shapedPoints(int first, int count, double (*shape)(in
 
 // A new sample repaints only where the old lines or the new ones reach (and, under an area,
 // everything below them); what the chart then shows equals a fresh paint of the new points,
-// sharp peaks' miter tips included.
+// sharp peaks included.
 TEST(LiveChartNarrowRepaints, ShowWhatAFullPaintShowsAndKeepIdleLinesToABand)
 {
     struct Case {
         const char* name;
         double (*shape)(int);
-        bool narrow;  // repaints less than half the chart's height
+        bool narrow;  // repaints less than a quarter of the chart's height (processor, memory)
     };
     const QList<Case> cases{
         // (The network's axis scales to the largest throughput shown: its jitter fills the chart.)

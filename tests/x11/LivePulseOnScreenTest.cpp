@@ -2,6 +2,7 @@
 // and what the window shows after each step is what a repaint would have drawn. Where a copy
 // could not show the same (covered, clipped, under an effect), the dot is repainted by Qt.
 #include "monitor/LivePulse.h"
+#include "support/ManualSharedClock.h"
 #include "support/OnScreen.h"
 #include "ui/FrameClock.h"
 #include "ui/Theme.h"
@@ -20,24 +21,13 @@
 
 namespace {
 
-// The shared clock by hand for one test, motion on.
-struct HandClock {
-    HandClock()
-    {
-        Theme::setReduceMotion(false);
-        FrameClock::shared().setManualTime(0);
-    }
-    ~HandClock()
-    {
-        FrameClock::shared().setManualTime(std::nullopt);
-        Theme::setReduceMotion(std::nullopt);
-        Theme::setForcedAppearance(std::nullopt);
-    }
+// The shared clock by hand for one test, motion on, the appearance the desktop's afterwards.
+struct HandClock : ManualSharedClock {
+    ~HandClock() { Theme::setForcedAppearance(std::nullopt); }
     // Runs each tick up to `end`, handing every step's state to `check`.
     template <typename Check>
     void runUntil(qint64 end, Check check)
     {
-        FrameClock& clock = FrameClock::shared();
         while (const std::optional<qint64> next = clock.nextTick()) {
             if (*next > end) break;
             clock.setManualTime(*next);

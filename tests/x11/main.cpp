@@ -1,12 +1,10 @@
 // The entry of the tests that need a real X display: an Xvfb of their own, and a QApplication
 // on Qt's xcb platform connected to it. Without Xvfb the application runs offscreen and each
 // test says it was skipped.
+#include "support/TestApplication.h"
 #include "support/TestDisplay.h"
 
-#include <QApplication>
-#include <QStandardPaths>
-
-#include <gtest/gtest.h>
+#include <QByteArray>
 
 int main(int argc, char** argv)
 {
@@ -19,13 +17,5 @@ int main(int argc, char** argv)
     }
     // No session bus to look for: the accessibility bridge and the theme give up at once.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-    qputenv("QT_SCALE_FACTOR", "1");
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorlent"));
-    QApplication::setOrganizationName(QStringLiteral("Lumbrel"));
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runTestsInApplication(argc, argv);
 }
