@@ -100,8 +100,12 @@ if ! [ -s "$WORK/ready" ]; then
 fi
 sleep "$SETTLE"
 ticks() { awk '{ print $14 + $15 }' "/proc/$app/stat"; }
+# The scheduler's own count of time on a processor, in nanoseconds, over the process's threads:
+# finer than the ticks, which move in hundredths of a second.
+oncpu() { cat /proc/"$app"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
 hz=$(getconf CLK_TCK)
 before=$(ticks)
+oncpu_before=$(oncpu)
 load_before=$(cut -d' ' -f1 /proc/loadavg)
 start=$(date +%s%N)
 if [ -n "${QRL_LIVE_CALLGRIND:-}" ]; then
@@ -127,16 +131,17 @@ if ! kill -0 "$app" 2>/dev/null; then
   exit 0
 fi
 after=$(ticks)
+oncpu_after=$(oncpu)
 end=$(date +%s%N)
 # The counts are written once the counting seconds are over.
 if [ -n "${QRL_LIVE_EVENTS_TO:-}" ]; then sleep 3; fi
 load_after=$(cut -d' ' -f1 /proc/loadavg)
 fetches=$(grep -vc registered "$WORK/tray.log" 2>/dev/null || true)
 awk -v m="$mode" -v t=$((after - before)) -v hz="$hz" -v ns=$((end - start)) -v l1="$load_before" -v l2="$load_after" \
-  -v f="${fetches:-0}" 'BEGIN {
+  -v f="${fetches:-0}" -v on=$((oncpu_after - oncpu_before)) 'BEGIN {
     cpu = t / hz; wall = ns / 1e9
-    printf "%-13s %.3f s of processor time in %.1f s: %.3f %% of one core  (load %s -> %s; tray fetches %s)\n",
-      m, cpu, wall, 100 * cpu / wall, l1, l2, f }'
+    printf "%-13s %.3f s of processor time in %.1f s: %.3f %% of one core  (load %s -> %s; tray fetches %s; on a processor by the scheduler'"'"'s count %.3f %%)\n",
+      m, cpu, wall, 100 * cpu / wall, l1, l2, f, 100 * on / 1e9 / wall }'
 if [ -s "$WORK/stat" ]; then
   awk -F, -v s="$SECONDS_MEASURED" '/^[0-9.]+,/ { printf "    %-18s %10.2f per second\n", $3, $1 / s }' "$WORK/stat"
 fi
