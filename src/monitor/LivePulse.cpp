@@ -10,6 +10,7 @@
 #include <QLineF>
 #include <QImage>
 #include <QPainter>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +113,21 @@ std::optional<qint64> LivePulse::advance(qint64 now)
     return nextStep(now);
 }
 
+bool LivePulse::eventFilter(QObject* watched, QEvent* e)
+{
+    // Qt answers an exposure from the window's backing store, where the dot is as Qt last
+    // painted it: once that is on screen, the step shown now is copied over it again.
+    if (watched == exposed_ && e->type() == QEvent::Expose && lastStepOnServer_) {
+        QMetaObject::invokeMethod(
+            this, [this] {
+                if (lastStepOnServer_ && pulsing_) lastStepOnServer_ = showOnServer();
+                if (!lastStepOnServer_) dot_->update();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
 QImage LivePulse::dotPicture(int level, qreal ratio)
 {
     QImage image(dot_->size() * ratio, QImage::Format_RGB32);
@@ -161,6 +177,11 @@ bool LivePulse::showOnServer()
         }
         pictures_->clear();
         picturesLook_ = look;
+        if (exposed_ != native->windowHandle()) {
+            if (exposed_) exposed_->removeEventFilter(this);
+            exposed_ = native->windowHandle();
+            if (exposed_) exposed_->installEventFilter(this);
+        }
     }
     const int level = levelOf(opacity_);
     if (!pictures_->contains(level) && !pictures_->add(level, dotPicture(level, ratio))) return false;
@@ -180,6 +201,7 @@ double LivePulse::opacityAt(qint64 ms)
 void LivePulse::stop()
 {
     pulsing_ = false;
+    lastStepOnServer_ = false;
     FrameClock::shared().remove(this);
     opacity_ = 1.0;
 }

@@ -4,6 +4,7 @@
 #include "ui/Theme.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -35,6 +36,7 @@ public:
     std::optional<qint64> advance(qint64 now) override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
@@ -82,5 +84,8 @@ private:
     std::unique_ptr<ServerPictures> pictures_;
     Look picturesLook_;
     quint32 withoutPictures_ = 0;
+    // The window the pictures are copied into: an exposure of it puts back what Qt painted
+    // last, which the copy then covers again.
+    QPointer<QWindow> exposed_;
     bool lastStepOnServer_ = false;
 };

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QExposeEvent>
 
 #include <functional>
 
@@ -118,6 +119,24 @@ TEST(LivePulseOnScreen, EachStepIsCopiedOnTheServerAndShowsWhatARepaintWould)
             EXPECT_DOUBLE_EQ(LivePulse::opacityAt(1800), 1.0);
         }
     }
+}
+
+// An exposure is answered from the window's backing store, where the dot is as Qt painted it
+// last; the step shown now comes back over it.
+TEST(LivePulseOnScreen, AnExposedWindowShowsTheStepOfNow)
+{
+    if (!onX11()) GTEST_SKIP() << "no X display";
+    HandClock clock;
+    BadgeWindow w;
+    QWidget* dot = dotOf(w.pulse);
+    ASSERT_NE(dot, nullptr);
+    clock.runUntil(500, [] {});
+    ASSERT_TRUE(w.pulse->lastStepOnServer());
+    ASSERT_LT(w.pulse->dotOpacity(), 0.8);
+    QExposeEvent expose(QRegion(QRect(QPoint(), w.window.size())));
+    QCoreApplication::sendEvent(w.window.windowHandle(), &expose);
+    const QImage painted = dot->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(OnScreen::differingPixels(OnScreen::shown(dot), painted, 0), 0);
 }
 
 TEST(LivePulseOnScreen, ACoveredClippedOrEffectedDotIsRepaintedInstead)
