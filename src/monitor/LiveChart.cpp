@@ -179,7 +179,8 @@ QRegion LiveChart::changedRegion(const Painted& shown, const QPolygonF& first, c
     // An area (with its fade from the line's highest point) changes anywhere under a line.
     const bool area = kind_ != Kind::network;
     constexpr int kColumn = 16;
-    const QRect clip = shown.plot.adjusted(-2, -2, 2, 2).toAlignedRect();
+    // Within the widget: Qt repaints no more of it than that, and what is owed must be paid.
+    const QRect clip = shown.plot.adjusted(-2, -2, 2, 2).toAlignedRect() & rect();
     const int columns = (clip.width() + kColumn - 1) / kColumn;
     std::vector<qreal> top(size_t(columns), qInf()), bottom(size_t(columns), -qInf());
     auto add = [&](const QPolygonF& line) {

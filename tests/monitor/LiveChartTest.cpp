@@ -233,7 +233,14 @@ TEST(LiveChartNarrowRepaints, ShowWhatAFullPaintShowsAndKeepIdleLinesToABand)
                     chart.removeEventFilter(&paints);
                     ASSERT_EQ(paints.regions.size(), 1) << what << ", sample " << next;
                     if (c.narrow && kind != LiveChart::Kind::network) EXPECT_LT(paints.regions[0].boundingRect().height(), chart.height() / 4) << what << ", sample " << next;
-                    const QImage full = chart.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+                    // A fresh paint of the same points by a chart of its own: this one's state
+                    // stays as the samples left it.
+                    LiveChart fresh(kind);
+                    fresh.setLayoutDirection(direction);
+                    fresh.setSurface(Theme::Color::surfaceElevated);
+                    fresh.resize(chart.size());
+                    fresh.setPoints(shapedPoints(next, 120, c.shape));
+                    const QImage full = fresh.grab().toImage().convertToFormat(QImage::Format_ARGB32);
                     EXPECT_EQ(OnScreen::differingPixels(OnScreen::shown(&chart), full, 0), 0) << what << ", sample " << next;
                 }
             }
