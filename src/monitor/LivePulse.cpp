@@ -152,7 +152,9 @@ bool LivePulse::showOnServer()
     for (; !native->isWindow(); native = native->parentWidget()) {
         if (native->graphicsEffect() || native->internalWinId()) return false;
     }
-    if (native->graphicsEffect() || !native->internalWinId()) return false;
+    // An unexposed window (on another desktop, say) is left to Qt, which paints it on exposure.
+    if (native->graphicsEffect() || !native->internalWinId() || !native->windowHandle() || !native->windowHandle()->isExposed())
+        return false;
     const qreal ratio = native->devicePixelRatioF();
     if (ratio != std::floor(ratio)) return false;  // a fractional ratio rounds the dot's square
     const QPoint inWindow = dot_->mapTo(native, QPoint());
