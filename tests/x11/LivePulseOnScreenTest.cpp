@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QExposeEvent>
@@ -72,13 +73,10 @@ struct BadgeWindow {
         layout->addWidget(pulse, 0, Qt::AlignCenter);
         window.resize(240, 120);
         window.show();
-        QTest_waitExposed();
-    }
-    void QTest_waitExposed()
-    {
-        for (int i = 0; i < 200 && !window.windowHandle()->isExposed(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        exposed = QTest::qWaitForWindowExposed(&window);
         QApplication::processEvents();
     }
+    bool exposed = false;
     QWidget window;
     LivePulse* pulse = nullptr;
 };
@@ -93,6 +91,7 @@ TEST(LivePulseOnScreen, EachStepIsCopiedOnTheServerAndShowsWhatARepaintWould)
             HandClock clock;
             Theme::setForcedAppearance(appearance);
             BadgeWindow w(direction);
+            ASSERT_TRUE(w.exposed);
             QWidget* dot = dotOf(w.pulse);
             ASSERT_NE(dot, nullptr);
             ASSERT_TRUE(w.pulse->isPulsing());
@@ -128,6 +127,7 @@ TEST(LivePulseOnScreen, AnExposedWindowShowsTheStepOfNow)
     if (!onX11()) GTEST_SKIP() << "no X display";
     HandClock clock;
     BadgeWindow w;
+    ASSERT_TRUE(w.exposed);
     QWidget* dot = dotOf(w.pulse);
     ASSERT_NE(dot, nullptr);
     clock.runUntil(500, [] {});
@@ -167,6 +167,7 @@ TEST(LivePulseOnScreen, ACoveredClippedOrEffectedDotIsRepaintedInstead)
     for (const Case& c : cases) {
         HandClock clock;
         BadgeWindow w;
+        ASSERT_TRUE(w.exposed);
         c.arrange(w);
         QApplication::processEvents();
         QWidget* dot = dotOf(w.pulse);
@@ -196,7 +197,7 @@ TEST(LivePulseOnScreen, ACoveredClippedOrEffectedDotIsRepaintedInstead)
     area.setWidget(inner);
     area.resize(200, 120);
     area.show();
-    for (int i = 0; i < 200 && !area.windowHandle()->isExposed(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     QApplication::processEvents();
     QWidget* dot = dotOf(pulse);
     ASSERT_NE(dot, nullptr);
