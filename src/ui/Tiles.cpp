@@ -9,6 +9,8 @@
 #include "ui/UntrustedText.h"
 
 #include <QHBoxLayout>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -56,7 +58,40 @@ void IconTile::paintEvent(QPaintEvent*)
     p.setLayoutDirection(layoutDirection());
     Theme::LinearGradient live = gradient_;
     live.stops = stops_.resolve();
-    paint(p, QRectF(0, 0, size_, size_), symbol_, live, layoutDirection());
+    p.drawImage(QPointF(0, 0), picture(symbol_, size_, live, layoutDirection(), devicePixelRatioF()));
+}
+
+const QImage& IconTile::picture(const QString& symbol, qreal size, const Theme::LinearGradient& gradient,
+                                Qt::LayoutDirection direction, qreal ratio)
+{
+    // A page shows the same few tiles again and again (every card of a kind, every visit):
+    // the gradient's outline and the symbol's are filled once per look, then copied.
+    static QHash<QString, QImage> pictures;
+    QString key = QStringLiteral("%1|%2|%3|%4|%5,%6,%7,%8")
+                      .arg(symbol)
+                      .arg(size)
+                      .arg(int(direction))
+                      .arg(ratio)
+                      .arg(gradient.start.x())
+                      .arg(gradient.start.y())
+                      .arg(gradient.end.x())
+                      .arg(gradient.end.y());
+    for (const QGradientStop& stop : gradient.stops) key += QStringLiteral("|%1:%2").arg(stop.first).arg(stop.second.rgba64().toArgb32(), 0, 16);
+    auto it = pictures.find(key);
+    if (it == pictures.end()) {
+        // A handful of looks at a time; start afresh rather than grow without bound.
+        if (pictures.size() > 128) pictures.clear();
+        const int side = int(std::ceil(size * ratio));
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setLayoutDirection(direction);
+        paint(p, QRectF(0, 0, size, size), symbol, gradient, direction);
+        p.end();
+        it = pictures.insert(key, image);
+    }
+    return *it;
 }
 
 // ---- ScreenHeader ---------------------------------------------------------------------------

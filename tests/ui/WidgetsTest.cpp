@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QMenu>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -515,6 +516,43 @@ TEST_F(MotionOff, IconTileGradientRunsFromTopLeadingToBottomTrailing)
         EXPECT_GT(topLeading.red(), topLeading.blue()) << language;
         EXPECT_GT(bottomTrailing.blue(), bottomTrailing.red()) << language;
     }
+}
+
+// A tile paints the picture kept for its look: what a paint of the tile straight onto the page
+// would show, and one picture for every tile that looks the same.
+TEST(IconTile, PaintsItsKeptPictureAsADirectPaintWould)
+{
+    for (const auto appearance : {Appearance::Light, Appearance::Dark}) {
+        for (const char* language : {"en", "ar"}) {
+            for (const qreal size : {28.0, 40.0, 36.5}) {
+                const QString what = QStringLiteral("%1 %2 %3").arg(int(appearance)).arg(QLatin1String(language)).arg(size);
+                QWidget host;
+                auto* layout = new QVBoxLayout(&host);
+                layout->setContentsMargins(6, 6, 6, 6);
+                auto* tile = new IconTile(QStringLiteral("cpu"), size, Theme::brandGradient());
+                layout->addWidget(tile);
+                const QImage shown = grabWidget(host, QSize(60, 60), language, appearance);
+                // The same tile painted straight onto the host's background.
+                QImage direct(shown.size(), QImage::Format_ARGB32);
+                direct.fill(host.palette().color(QPalette::Window));
+                {
+                    QPainter p(&direct);
+                    p.setLayoutDirection(tile->layoutDirection());
+                    p.translate(tile->pos());
+                    Theme::LinearGradient g = Theme::brandGradient();
+                    IconTile::paint(p, QRectF(0, 0, size, size), QStringLiteral("cpu"), g, tile->layoutDirection());
+                }
+                int worst = 0;
+                for (int y = 0; y < shown.height(); ++y)
+                    for (int x = 0; x < shown.width(); ++x) worst = std::max(worst, PixelProbe::distance(PixelProbe::at(shown, x, y), PixelProbe::at(direct, x, y)));
+                EXPECT_LE(worst, 1) << qPrintable(what);
+                const QImage& a = IconTile::picture(QStringLiteral("cpu"), size, Theme::brandGradient(), tile->layoutDirection(), 1.0);
+                const QImage& b = IconTile::picture(QStringLiteral("cpu"), size, Theme::brandGradient(), tile->layoutDirection(), 1.0);
+                EXPECT_EQ(a.cacheKey(), b.cacheKey()) << qPrintable(what);
+            }
+        }
+    }
+    Theme::setForcedAppearance(std::nullopt);
 }
 
 TEST(StatTile, ClickRunsTheActionAndWithoutOneDoesNothing)
