@@ -58,14 +58,18 @@ void IconTile::paintEvent(QPaintEvent*)
     p.setLayoutDirection(layoutDirection());
     Theme::LinearGradient live = gradient_;
     live.stops = stops_.resolve();
-    p.drawImage(QPointF(0, 0), picture(symbol_, size_, live, layoutDirection(), devicePixelRatioF()));
+    if (const QImage* kept = picture(symbol_, size_, live, layoutDirection(), devicePixelRatioF()))
+        p.drawImage(QPointF(0, 0), *kept);
+    else
+        paint(p, QRectF(0, 0, size_, size_), symbol_, live, layoutDirection());
 }
 
-const QImage& IconTile::picture(const QString& symbol, qreal size, const Theme::LinearGradient& gradient,
+const QImage* IconTile::picture(const QString& symbol, qreal size, const Theme::LinearGradient& gradient,
                                 Qt::LayoutDirection direction, qreal ratio)
 {
-    // A page shows the same few tiles again and again (every card of a kind, every visit):
-    // the gradient's outline and the symbol's are filled once per look, then copied.
+    // A page shows the same few tiles again and again (every visit, every card of a kind):
+    // the gradient's outline and the symbol's are filled once per look, then copied. A look
+    // asked for once (most tiles of the first page at start) is only noted, not kept.
     static QHash<QString, QImage> pictures;
     QString key = QStringLiteral("%1|%2|%3|%4|%5,%6,%7,%8")
                       .arg(symbol)
@@ -81,6 +85,10 @@ const QImage& IconTile::picture(const QString& symbol, qreal size, const Theme::
     if (it == pictures.end()) {
         // A handful of looks at a time; start afresh rather than grow without bound.
         if (pictures.size() > 128) pictures.clear();
+        pictures.insert(key, QImage());
+        return nullptr;
+    }
+    if (it->isNull()) {
         const int side = int(std::ceil(size * ratio));
         QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
@@ -89,9 +97,9 @@ const QImage& IconTile::picture(const QString& symbol, qreal size, const Theme::
         p.setLayoutDirection(direction);
         paint(p, QRectF(0, 0, size, size), symbol, gradient, direction);
         p.end();
-        it = pictures.insert(key, image);
+        *it = image;
     }
-    return *it;
+    return &*it;
 }
 
 // ---- ScreenHeader ---------------------------------------------------------------------------

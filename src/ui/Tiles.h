@@ -28,9 +28,9 @@ public:
     void setSymbol(const QString& symbol);
     static void paint(QPainter& painter, const QRectF& rect, const QString& symbol, const Theme::LinearGradient& gradient,
                       Qt::LayoutDirection direction);
-    // The tile as `paint` draws it at the origin, over nothing, at `ratio`: kept for every
-    // tile of the same look.
-    static const QImage& picture(const QString& symbol, qreal size, const Theme::LinearGradient& gradient,
+    // The tile as `paint` draws it at the origin, over nothing, at `ratio`, kept for every tile
+    // of the same look; nothing the first time a look is asked for (paint it then).
+    static const QImage* picture(const QString& symbol, qreal size, const Theme::LinearGradient& gradient,
                                  Qt::LayoutDirection direction, qreal ratio);
 
 protected:

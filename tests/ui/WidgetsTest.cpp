@@ -531,6 +531,8 @@ TEST(IconTile, PaintsItsKeptPictureAsADirectPaintWould)
                 layout->setContentsMargins(6, 6, 6, 6);
                 auto* tile = new IconTile(QStringLiteral("cpu"), size, Theme::brandGradient());
                 layout->addWidget(tile);
+                // The first paint of a look paints it; the next ones copy the picture kept.
+                const QImage first = grabWidget(host, QSize(60, 60), language, appearance);
                 const QImage shown = grabWidget(host, QSize(60, 60), language, appearance);
                 // The same tile painted straight onto the host's background.
                 QImage direct(shown.size(), QImage::Format_ARGB32);
@@ -542,13 +544,17 @@ TEST(IconTile, PaintsItsKeptPictureAsADirectPaintWould)
                     Theme::LinearGradient g = Theme::brandGradient();
                     IconTile::paint(p, QRectF(0, 0, size, size), QStringLiteral("cpu"), g, tile->layoutDirection());
                 }
-                int worst = 0;
-                for (int y = 0; y < shown.height(); ++y)
-                    for (int x = 0; x < shown.width(); ++x) worst = std::max(worst, PixelProbe::distance(PixelProbe::at(shown, x, y), PixelProbe::at(direct, x, y)));
-                EXPECT_LE(worst, 1) << qPrintable(what);
-                const QImage& a = IconTile::picture(QStringLiteral("cpu"), size, Theme::brandGradient(), tile->layoutDirection(), 1.0);
-                const QImage& b = IconTile::picture(QStringLiteral("cpu"), size, Theme::brandGradient(), tile->layoutDirection(), 1.0);
-                EXPECT_EQ(a.cacheKey(), b.cacheKey()) << qPrintable(what);
+                for (const QImage& image : {first, shown}) {
+                    int worst = 0;
+                    for (int y = 0; y < image.height(); ++y)
+                        for (int x = 0; x < image.width(); ++x)
+                            worst = std::max(worst, PixelProbe::distance(PixelProbe::at(image, x, y), PixelProbe::at(direct, x, y)));
+                    EXPECT_LE(worst, 1) << qPrintable(what);
+                }
+                const QImage* a = IconTile::picture(QStringLiteral("cpu"), size, Theme::brandGradient(), tile->layoutDirection(), 1.0);
+                const QImage* b = IconTile::picture(QStringLiteral("cpu"), size, Theme::brandGradient(), tile->layoutDirection(), 1.0);
+                ASSERT_TRUE(a && b) << qPrintable(what);
+                EXPECT_EQ(a->cacheKey(), b->cacheKey()) << qPrintable(what);
             }
         }
     }
