@@ -20,6 +20,13 @@ QColor withOpacity(QColor c, double opacity)
     return c;
 }
 
+// The lines' pens: widths in points, and the miter limit (in pen widths) past which a join is
+// beveled. The repaint of a new sample reaches as far as they can land.
+constexpr qreal kProcessorPen = 1.6;
+constexpr qreal kPressurePen = 1.4;
+constexpr qreal kNetworkPen = 2.0;
+constexpr qreal kMiterLimit = 10;
+
 // Not-a-number and infinities draw at the bottom; the series keep what they were given.
 double drawable(double v) { return std::isfinite(v) ? v : 0.0; }
 
@@ -173,9 +180,10 @@ void LiveChart::setPoints(const QList<MonitorModel::Point>& points)
 
 QRegion LiveChart::changedRegion(const Painted& shown, const QPolygonF& first, const QPolygonF& second) const
 {
-    // How far a stroke lands from its segment: half the pen out to the miter limit (ten pen
-    // widths; the network's joins are bevelled), and a pixel of antialiasing on each side.
-    const qreal reach = kind_ == Kind::network ? 1.0 + 2.0 : 10 * 0.8 + 2.0;
+    // How far a stroke lands from its segment: half the pen, out to the miter limit where the
+    // joins are mitered (the network's are bevelled), and a pixel of antialiasing on each side.
+    const qreal reach = kind_ == Kind::network ? kNetworkPen / 2 + 2.0
+                                               : kMiterLimit * std::max(kProcessorPen, kPressurePen) / 2 + 2.0;
     // An area (with its fade from the line's highest point) changes anywhere under a line.
     const bool area = kind_ != Kind::network;
     constexpr int kColumn = 16;
@@ -377,24 +385,24 @@ void LiveChart::paintEvent(QPaintEvent* e)
         fillArea(primary, 0.45, 0.02);
         p.setRenderHint(QPainter::Antialiasing, true);
         // A miter longer than ten pen widths is beveled.
-        QPen line(primary, 1.6, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin);
-        line.setMiterLimit(10);
+        QPen line(primary, kProcessorPen, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin);
+        line.setMiterLimit(kMiterLimit);
         ThinStroke::draw(p, b, line, clip);
         break;
     }
     case Kind::memory: {
         fillArea(Theme::brandSecondary(), 0.4, 0.02);
-        QPen dashed(Theme::statusWarning(), 1.4, Qt::CustomDashLine, Qt::FlatCap, Qt::SvgMiterJoin);
-        dashed.setMiterLimit(10);
+        QPen dashed(Theme::statusWarning(), kPressurePen, Qt::CustomDashLine, Qt::FlatCap, Qt::SvgMiterJoin);
+        dashed.setMiterLimit(kMiterLimit);
         // Dash lengths count in pen widths: 4 points on, 3 off.
-        dashed.setDashPattern({4 / 1.4, 3 / 1.4});
+        dashed.setDashPattern({4 / kPressurePen, 3 / kPressurePen});
         ThinStroke::draw(p, b, dashed, clip);
         break;
     }
     case Kind::network:
         // Bevelled joins: the corners of a two-pixel line that a round join would add do not show.
-        ThinStroke::draw(p, a, QPen(Theme::brandPrimary(), 2, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin), clip);
-        ThinStroke::draw(p, b, QPen(Theme::proGoldEnd(), 2, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin), clip);
+        ThinStroke::draw(p, a, QPen(Theme::brandPrimary(), kNetworkPen, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin), clip);
+        ThinStroke::draw(p, b, QPen(Theme::proGoldEnd(), kNetworkPen, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin), clip);
         break;
     }
 }

@@ -171,7 +171,7 @@ bool LivePulse::showOnServer()
         if (!pictures_ || pictures_->window() != look.window) {
             // A window whose pixels the pictures cannot be sent in is asked about once.
             if (look.window == withoutPictures_) return false;
-            pictures_ = ServerPictures::forWidget(dot_);
+            pictures_ = ServerPictures::forWindow(native);
             if (!pictures_) {
                 withoutPictures_ = look.window;
                 return false;

@@ -52,12 +52,11 @@ std::unique_ptr<ServerPictures> ServerPictures::create(xcb_connection_t* connect
     return std::unique_ptr<ServerPictures>(new ServerPictures(connection, window, geometry->depth));
 }
 
-std::unique_ptr<ServerPictures> ServerPictures::forWidget(const QWidget* widget)
+std::unique_ptr<ServerPictures> ServerPictures::forWindow(const QWidget* window)
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    const QWidget* native = widget ? widget->nativeParentWidget() : nullptr;
-    if (!x11 || !native || !native->internalWinId()) return nullptr;
-    return create(x11->connection(), quint32(native->internalWinId()));
+    if (!x11 || !window || !window->internalWinId()) return nullptr;
+    return create(x11->connection(), quint32(window->internalWinId()));
 }
 
 ServerPictures::ServerPictures(xcb_connection_t* connection, quint32 window, quint8 depth)
@@ -117,7 +116,7 @@ void ServerPictures::clear()
 
 #else
 std::unique_ptr<ServerPictures> ServerPictures::create(xcb_connection_t*, quint32) { return nullptr; }
-std::unique_ptr<ServerPictures> ServerPictures::forWidget(const QWidget*) { return nullptr; }
+std::unique_ptr<ServerPictures> ServerPictures::forWindow(const QWidget*) { return nullptr; }
 ServerPictures::ServerPictures(xcb_connection_t* connection, quint32 window, quint8 depth)
     : connection_(connection), window_(window), depth_(depth)
 {

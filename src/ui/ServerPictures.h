@@ -16,16 +16,16 @@ struct xcb_connection_t;
 //
 // The window's backing store keeps what Qt painted last: a caller paints the same picture
 // whenever Qt repaints that place, and copies only where nothing of ours lies over it. Off
-// X11 there are no server pictures (`forWidget` gives nothing) and the caller repaints.
+// X11 there are no server pictures (`forWindow` gives nothing) and the caller repaints.
 class ServerPictures {
 public:
     // Pictures for `window` on `connection`, or nothing where the window's pixels are not
     // 32-bit, least significant byte first, red-green-blue in the usual places (the only form
     // the pictures are sent in). Asks the server about the window once.
     static std::unique_ptr<ServerPictures> create(xcb_connection_t* connection, quint32 window);
-    // Pictures for the X window that holds `widget`, on Qt's own connection; nothing off X11
-    // or before the window exists.
-    static std::unique_ptr<ServerPictures> forWidget(const QWidget* widget);
+    // Pictures for the X window of `window` (a widget with a native window of its own), on
+    // Qt's own connection; nothing off X11 or before the window exists.
+    static std::unique_ptr<ServerPictures> forWindow(const QWidget* window);
     ~ServerPictures();
     ServerPictures(const ServerPictures&) = delete;
     ServerPictures& operator=(const ServerPictures&) = delete;
