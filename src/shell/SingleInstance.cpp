@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -13,6 +12,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -62,6 +62,31 @@ bool writeAll(int fd, const QByteArray& data, int ms)
 struct Fd {
     int fd = -1;
     ~Fd() { if (fd >= 0) ::close(fd); }
+};
+
+// An advisory lock on a file that stays, empty, beside the socket. The kernel lets go of it when
+// its holder ends, however it ends, so a crashed copy leaves nothing that delays the next start;
+// and nothing is written, so the start waits on no disk. Held until destroyed, or not at all
+// if another copy keeps it longer than kLockWaitMs (then the start goes on unguarded).
+class StartLock {
+public:
+    explicit StartLock(const QString& path)
+    {
+        const mode_t previous = ::umask(077);
+        file_.fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ::umask(previous);
+        if (file_.fd < 0) return;
+        const QDeadlineTimer deadline(kLockWaitMs);
+        while (::flock(file_.fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK || deadline.hasExpired()) return;
+            ::usleep(5'000);
+        }
+    }
+
+private:
+    static constexpr int kLockWaitMs = 3000;
+    Fd file_;  // closing it lets go of the lock
 };
 }  // namespace
 
@@ -187,15 +212,11 @@ SingleInstance::Outcome SingleInstance::start()
 {
     if (listener_ >= 0) return Outcome::primary;
     // The lock makes "look for a copy, else take the socket" one step between launches.
-    QLockFile lock(path() + QStringLiteral(".lock"));
-    lock.setStaleLockTime(10000);
-    const bool locked = lock.tryLock(3000);
-
+    StartLock lock(path() + QStringLiteral(".lock"));
     if (forward()) return Outcome::forwarded;
     // Nobody answers: whatever is left at the socket's path belongs to a copy that is gone.
     QFile::remove(path());
     if (!listen()) return Outcome::alone;
-    if (locked) lock.unlock();
     return Outcome::primary;
 }
 

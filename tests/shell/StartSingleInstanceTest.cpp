@@ -12,8 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -87,12 +91,17 @@ TEST(StartSingleInstanceRole, Run)
         if (outcome == SingleInstance::Outcome::forwarded) ::_exit(0);
         ::_exit(1);
     }
+    if (role == "racer" && outcome == SingleInstance::Outcome::forwarded) {
+        log("forwarded");
+        ::_exit(0);
+    }
     ASSERT_EQ(outcome, SingleInstance::Outcome::primary);
     log("listening");
     QEventLoop loop;
     QObject::connect(&instance, &SingleInstance::activationRequested, &loop, [&] {
         log("raised");
-        loop.quit();
+        // A racer that runs keeps running while the others ask it forward.
+        if (role != "racer") loop.quit();
     });
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     if (role == "relauncher") {
@@ -198,4 +207,50 @@ TEST(StartSingleInstance, ARelaunchYieldsExactlyOneNewCopy)
     EXPECT_EQ(countStarting(lines, "relaunched"), 1);
     EXPECT_EQ(countStarting(lines, "raised"), 1);
     EXPECT_EQ(countStarting(lines, "forwarded"), 1);
+}
+
+TEST(StartSingleInstance, CopiesLaunchedAtTheSameMomentLeaveExactlyOneRunning)
+{
+    Roles r;
+    constexpr int kCopies = 5;
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (int i = 0; i < kCopies; ++i) {
+        copies.push_back(std::make_unique<QProcess>());
+        r.start(*copies.back(), "racer");
+    }
+    // Every copy but one found the running one and asked it forward.
+    ASSERT_TRUE(r.waitForLog("forwarded", kCopies - 1)) << logLines(r.logPath).join('\n').toStdString();
+    ASSERT_TRUE(r.waitForLog("raised", kCopies - 1)) << logLines(r.logPath).join('\n').toStdString();
+    const QStringList lines = logLines(r.logPath);
+    EXPECT_EQ(countStarting(lines, "listening"), 1) << lines.join('\n').toStdString();
+    for (auto& copy : copies) {
+        copy->kill();
+        copy->waitForFinished(15000);
+    }
+}
+
+TEST(StartSingleInstance, TheStartLockIsPrivateAndLeftByACrashDelaysNothing)
+{
+    Roles r;
+    const QByteArray lockPath = QFile::encodeName(r.name + QStringLiteral(".lock"));
+    {
+        // A copy that died while starting: its lock file stays, but no one holds the lock.
+        QFile leftover(QFile::decodeName(lockPath));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("12345\nquorlent\n");
+    }
+    SingleInstance instance(r.name);
+    EXPECT_EQ(instance.start(), SingleInstance::Outcome::primary);
+    // The start let go of the lock once it listened: the next start's guard is the socket.
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+
+    Roles fresh;
+    SingleInstance first(fresh.name);
+    ASSERT_EQ(first.start(), SingleInstance::Outcome::primary);
+    struct stat info{};
+    ASSERT_EQ(::stat(QFile::encodeName(fresh.name + QStringLiteral(".lock")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 077, 0u);
 }
