@@ -10,6 +10,7 @@
 #include <cmath>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -211,6 +212,82 @@ FcPattern* engineRequest(const QByteArray& family, const FcChar8* file, int inde
     return p;
 }
 
+// The installed faces by the file each is in, in the order fontconfig's match goes through them
+// (the configuration's faces, then the application's), for one generation at a time.
+class FacesByFile {
+public:
+    // A set (to be destroyed by the caller) of the faces in the one file `request` names, if it
+    // names exactly one; none if it names none, several, or a file of no installed face.
+    FcFontSet* facesFor(FcConfig* config, const FcPattern* request)
+    {
+        FcChar8* file = nullptr;
+        FcChar8* second = nullptr;
+        if (FcPatternGetString(request, FC_FILE, 0, &file) != FcResultMatch || FcPatternGetString(request, FC_FILE, 1, &second) != FcResultNoId)
+            return nullptr;
+        const Generation now = generationOf(config);
+        std::lock_guard hold(lock_);
+        if (now != generation_) index(now);
+        const auto it = faces_.find(reinterpret_cast<const char*>(file));
+        if (it == faces_.end()) return nullptr;
+        FcFontSet* set = FcFontSetCreate();
+        for (FcPattern* face : it->second) {
+            FcPatternReference(face);
+            if (!FcFontSetAdd(set, face)) {
+                FcPatternDestroy(face);
+                FcFontSetDestroy(set);
+                return nullptr;
+            }
+        }
+        return set;
+    }
+
+private:
+    void index(const Generation& now)
+    {
+        faces_.clear();
+        generation_ = now;
+        for (FcFontSet* set : {now.system, FcConfigGetFonts(now.config, FcSetApplication)}) {
+            if (!set) continue;
+            for (int i = 0; i < set->nfont; ++i) {
+                FcChar8* file = nullptr;
+                if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+                    faces_[reinterpret_cast<const char*>(file)].push_back(set->fonts[i]);
+            }
+        }
+    }
+
+    std::mutex lock_;
+    Generation generation_;
+    std::unordered_map<std::string, std::vector<FcPattern*>> faces_;
+};
+
+FacesByFile& facesByFile = *new FacesByFile;
+std::atomic<int> narrowedCount{0};
+
+// A request that names a face's file (as every font engine's does) is answered by matching it
+// against the faces in that file alone. The match weighs the file first of all: a face in the
+// very file named beats every face elsewhere, whatever else differs, and the faces of one file
+// are weighed against each other in the same order either way. So the answer, the face and
+// the binding of each value, is the one the match over every installed face gives, for a small
+// part of its cost (a few faces against several hundred).
+FcPattern* matchInFile(FcConfig* config, FcPattern* p, FcResult* result)
+{
+    FcConfig* held = FcConfigReference(config);
+    if (!held) return nullptr;
+    FcPattern* answer = nullptr;
+    if (FcFontSet* faces = facesByFile.facesFor(held, p)) {
+        FcResult r = FcResultNoMatch;
+        answer = FcFontSetMatch(held, &faces, 1, p, &r);
+        FcFontSetDestroy(faces);
+        if (answer) {
+            if (result) *result = r;
+            narrowedCount.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    FcConfigDestroy(held);
+    return answer;
+}
+
 }  // namespace
 
 extern "C" FcPattern* FcFontMatch(FcConfig* config, FcPattern* p, FcResult* result)
@@ -222,6 +299,8 @@ extern "C" FcPattern* FcFontMatch(FcConfig* config, FcPattern* p, FcResult* resu
         takenCount.fetch_add(1, std::memory_order_relaxed);
         return kept.answer;
     }
+    if (p)
+        if (FcPattern* answer = matchInFile(config, p, result)) return answer;
     const MatchFn next = fontconfigMatch();
     if (!next) {
         if (result) *result = FcResultNoMatch;
@@ -270,7 +349,8 @@ void keep(FcPattern* request)
         return;
     }
     FcResult result = FcResultNoMatch;
-    FcPattern* matched = match(nullptr, substituted, &result);
+    FcPattern* matched = matchInFile(nullptr, substituted, &result);
+    if (!matched) matched = match(nullptr, substituted, &result);
     matches.keep(substituted, generation, matched, result);
 }
 
@@ -343,6 +423,8 @@ int kept() { return matches.count(); }
 int taken() { return takenCount.load(std::memory_order_relaxed); }
 
 int substituted() { return substitutedCount.load(std::memory_order_relaxed); }
+
+int narrowed() { return narrowedCount.load(std::memory_order_relaxed); }
 
 void drop()
 {

@@ -13,6 +13,8 @@
 // so are the configuration's rules applied to each request before its match. A kept answer is
 // the very one fontconfig gives for that request while the font configuration and the
 // application's own faces stay as they were; if either changes, it is dropped unused.
+// A request that is not kept but names the file of its face, as an engine's does, is matched
+// against the faces in that file only, which gives fontconfig's own answer (see FontMatches.cpp).
 namespace FontMatches {
 
 struct Face {
@@ -34,6 +36,8 @@ int keepAheadForData(const QString& family, double pixelSize);
 int kept();
 int taken();
 int substituted();
+// Requests for a match answered among the faces of the one file the request names.
+int narrowed();
 
 // Lets go of every match kept.
 void drop();

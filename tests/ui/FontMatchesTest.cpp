@@ -10,6 +10,10 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include <fontconfig/fontconfig.h>
+
+#include <dlfcn.h>
+
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -127,4 +131,91 @@ TEST(FontMatches, AMatchKeptForAFaceMadeFromItsDataAnswersThatRawFont)
     ASSERT_TRUE(raw.isValid());
     EXPECT_EQ(FontMatches::taken(), before + 1);
     EXPECT_EQ(FontMatches::kept(), 0);
+}
+
+namespace {
+
+using MatchFn = FcPattern* (*)(FcConfig*, FcPattern*, FcResult*);
+
+// Each value of each object, with its binding, in order.
+std::string spelledOut(const FcPattern* p)
+{
+    std::string out;
+    FcPatternIter it;
+    FcPatternIterStart(p, &it);
+    if (!FcPatternIterIsValid(p, &it)) return out;
+    do {
+        out += FcPatternIterGetObject(p, &it);
+        out += '=';
+        for (int i = 0, n = FcPatternIterValueCount(p, &it); i < n; ++i) {
+            FcValue v;
+            FcValueBinding b;
+            if (FcPatternIterGetValue(p, &it, i, &v, &b) != FcResultMatch) continue;
+            FcPattern* one = FcPatternCreate();
+            FcPatternAdd(one, "v", v, FcTrue);
+            FcChar8* text = FcNameUnparse(one);
+            out += std::string(text ? reinterpret_cast<const char*>(text) : "?") + "/" + std::to_string(int(b)) + ",";
+            FcStrFree(text);
+            FcPatternDestroy(one);
+        }
+        out += ';';
+    } while (FcPatternIterNext(p, &it));
+    return out;
+}
+
+// A font engine's request for the face: its family, file and index, and a pixel size, with the
+// configuration's rules and defaults applied as the engine applies them.
+FcPattern* engineRequest(const FcPattern* face, double pixelSize, const char* otherFile = nullptr)
+{
+    FcPattern* p = FcPatternCreate();
+    FcChar8* text = nullptr;
+    int index = 0;
+    if (FcPatternGetString(face, FC_FAMILY, 0, &text) == FcResultMatch) FcPatternAddString(p, FC_FAMILY, text);
+    if (FcPatternGetString(face, FC_FILE, 0, &text) == FcResultMatch) FcPatternAddString(p, FC_FILE, text);
+    if (otherFile) FcPatternAddString(p, FC_FILE, reinterpret_cast<const FcChar8*>(otherFile));
+    FcPatternGetInteger(face, FC_INDEX, 0, &index);
+    FcPatternAddInteger(p, FC_INDEX, index);
+    FcPatternAddDouble(p, FC_PIXEL_SIZE, pixelSize);
+    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    return p;
+}
+
+}  // namespace
+
+TEST(FontMatches, AMatchForAFacesFileIsFontconfigsOwnAnswerForEveryInstalledFace)
+{
+    Clean clean;
+    const auto fontconfigsOwn = reinterpret_cast<MatchFn>(dlsym(RTLD_NEXT, "FcFontMatch"));
+    ASSERT_NE(fontconfigsOwn, nullptr);
+    QFontDatabase::families();
+    Symbols::loadedFamily();  // an application face too
+    FcFontSet* installed = FcConfigGetFonts(nullptr, FcSetSystem);
+    ASSERT_TRUE(installed && installed->nfont > 0);
+
+    auto compare = [&](FcPattern* request, bool narrowed) {
+        const int before = FontMatches::narrowed();
+        FcResult ours = FcResultNoId, theirs = FcResultNoId;
+        FcPattern* a = FcFontMatch(nullptr, request, &ours);
+        FcPattern* b = fontconfigsOwn(nullptr, request, &theirs);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(ours, theirs);
+        EXPECT_EQ(spelledOut(a), spelledOut(b));
+        EXPECT_EQ(FontMatches::narrowed(), before + (narrowed ? 1 : 0));
+        FcPatternDestroy(a);
+        FcPatternDestroy(b);
+        FcPatternDestroy(request);
+    };
+    // Every installed face, collections of several faces in one file among them, at two sizes;
+    // and the application's own.
+    for (int i = 0; i < installed->nfont; ++i) compare(engineRequest(installed->fonts[i], i % 2 ? 13 : 28.5), true);
+    FcFontSet* own = FcConfigGetFonts(nullptr, FcSetApplication);
+    for (int i = 0; own && i < own->nfont; ++i) compare(engineRequest(own->fonts[i], 13), true);
+    // A request that names a file of no installed face, or two files, is matched over every face.
+    compare(engineRequest(installed->fonts[0], 13, "/nowhere/none.ttf"), false);
+    FcPattern* unknown = FcPatternCreate();
+    FcPatternAddString(unknown, FC_FILE, reinterpret_cast<const FcChar8*>("/nowhere/none.ttf"));
+    FcConfigSubstitute(nullptr, unknown, FcMatchPattern);
+    FcDefaultSubstitute(unknown);
+    compare(unknown, false);
 }
