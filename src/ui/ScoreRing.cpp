@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -49,7 +50,7 @@ constexpr int kGlowPasses = 3;
 // The glow's alpha: three box blurs across and three down (close to a Gaussian) of the
 // shape's alpha inside `target`, read from the shape around it (outside the picture
 // counts as empty), written into `glow` through the colour table. Runs on every step of a
-// sweep, so it works row by row on two planes of the scratch area, without allocating.
+// sweep, so it works row by row on two byte planes of the scratch area, without allocating.
 void blurInto(const QImage& shape, QImage& glow, const QRect& target, int radius,
               const std::array<QRgb, 256>& tint, std::vector<quint32>& scratch)
 {
@@ -58,46 +59,48 @@ void blurInto(const QImage& shape, QImage& glow, const QRect& target, int radius
     if (window.isEmpty()) return;
     const int w = window.width(), h = window.height();
     const size_t cells = size_t(w) * size_t(h);
-    if (scratch.size() < 2 * cells + size_t(w)) scratch.resize(2 * cells + size_t(w));
-    quint32* a = scratch.data();
-    quint32* b = a + cells;
-    quint32* sums = b + cells;
+    // Every pass leaves a mean of at most 255 in a cell, so the two planes hold bytes; only the
+    // running sums of a column need more.
+    const size_t planeWords = (2 * cells + sizeof(quint32) - 1) / sizeof(quint32);
+    if (scratch.size() < planeWords + size_t(w)) scratch.resize(planeWords + size_t(w));
+    quint8* a = reinterpret_cast<quint8*>(scratch.data());
+    quint8* b = a + cells;
+    quint32* sums = scratch.data() + planeWords;
     for (int y = 0; y < h; ++y) {
         const uchar* from = shape.constScanLine(window.top() + y) + window.left();
-        quint32* to = a + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x) to[x] = from[x];
+        std::copy(from, from + w, a + size_t(y) * size_t(w));
     }
     // A box's mean, truncated, by a multiplication: exact for sums of up to 255 per cell.
     const quint32 box = quint32(2 * radius + 1);
     const quint32 inverse = (65536 + box - 1) / box;
-    auto across = [&](const quint32* from, quint32* to) {
+    auto across = [&](const quint8* from, quint8* to) {
         for (int y = 0; y < h; ++y) {
-            const quint32* s = from + size_t(y) * size_t(w);
-            quint32* d = to + size_t(y) * size_t(w);
+            const quint8* s = from + size_t(y) * size_t(w);
+            quint8* d = to + size_t(y) * size_t(w);
             quint32 sum = 0;
             for (int i = 0; i <= radius && i < w; ++i) sum += s[i];
             for (int i = 0; i < w; ++i) {
-                d[i] = (sum * inverse) >> 16;
+                d[i] = quint8((sum * inverse) >> 16);
                 if (i - radius >= 0) sum -= s[i - radius];
                 if (i + radius + 1 < w) sum += s[i + radius + 1];
             }
         }
     };
-    auto down = [&](const quint32* from, quint32* to) {
+    auto down = [&](const quint8* from, quint8* to) {
         std::fill(sums, sums + w, 0u);
         for (int i = 0; i <= radius && i < h; ++i) {
-            const quint32* row = from + size_t(i) * size_t(w);
+            const quint8* row = from + size_t(i) * size_t(w);
             for (int x = 0; x < w; ++x) sums[x] += row[x];
         }
         for (int i = 0; i < h; ++i) {
-            quint32* d = to + size_t(i) * size_t(w);
-            for (int x = 0; x < w; ++x) d[x] = (sums[x] * inverse) >> 16;
+            quint8* d = to + size_t(i) * size_t(w);
+            for (int x = 0; x < w; ++x) d[x] = quint8((sums[x] * inverse) >> 16);
             if (i - radius >= 0) {
-                const quint32* leaving = from + size_t(i - radius) * size_t(w);
+                const quint8* leaving = from + size_t(i - radius) * size_t(w);
                 for (int x = 0; x < w; ++x) sums[x] -= leaving[x];
             }
             if (i + radius + 1 < h) {
-                const quint32* entering = from + size_t(i + radius + 1) * size_t(w);
+                const quint8* entering = from + size_t(i + radius + 1) * size_t(w);
                 for (int x = 0; x < w; ++x) sums[x] += entering[x];
             }
         }
@@ -111,9 +114,9 @@ void blurInto(const QImage& shape, QImage& glow, const QRect& target, int radius
     down(b, a);
     const QRect out = target & window;
     for (int y = out.top(); y <= out.bottom(); ++y) {
-        const quint32* from = a + size_t(y - window.top()) * size_t(w) + (out.left() - window.left());
+        const quint8* from = a + size_t(y - window.top()) * size_t(w) + (out.left() - window.left());
         QRgb* to = reinterpret_cast<QRgb*>(glow.scanLine(y)) + out.left();
-        for (int x = 0; x < out.width(); ++x) to[x] = tint[qMin<quint32>(from[x], 255)];
+        for (int x = 0; x < out.width(); ++x) to[x] = tint[from[x]];
     }
 }
 
