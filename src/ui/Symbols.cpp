@@ -1,22 +1,24 @@
 #include "ui/Symbols.h"
 
-#include "ui/FontMatches.h"
-
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRawFont>
 #include <QSet>
 #include <QThread>
 #include <QtDebug>
 
+#include <cerrno>
+#include <mutex>
 #include <optional>
+#include <utility>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,53 +167,155 @@ bool mirrorsInRightToLeft(const QString& symbolName)
 namespace {
 constexpr qreal kOutlineSize = 240;
 
-// The outlines are read from the face's own file, mapped once for the process, rather than
-// through a font of the family: the family also names the package's compressed web copies,
-// which the font database prefers, and each thread's first symbol would unpack one again
-// (several milliseconds). Mapped, its pages are shared with the page cache and only those
-// read are resident.
-const QByteArray& faceData()
-{
-    static const QByteArray data = [] {
-        const int fd = ::open(kFacePath, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return QByteArray();
-        struct stat st {};
-        void* mapped = MAP_FAILED;
-        if (::fstat(fd, &st) == 0 && st.st_size > 0) mapped = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        ::close(fd);
-        // Kept for the life of the process: every thread's raw font reads from it.
-        return mapped == MAP_FAILED ? QByteArray() : QByteArray::fromRawData(static_cast<const char*>(mapped), qsizetype(st.st_size));
-    }();
-    return data;
-}
-
-// The face at the outlines' size, one per thread: Qt's font engines are not shared between
-// threads, and the PDF may draw symbols off the interface thread.
-struct OutlineFace {
-    std::optional<QRawFont> face;
-    bool loaded = false;
-};
-thread_local OutlineFace outlineFaceSlot;
-
-void dropOutlineFace()
-{
-    outlineFaceSlot.face.reset();
-    outlineFaceSlot.loaded = false;
-}
-
-const QRawFont* outlineFace()
-{
-    OutlineFace& slot = outlineFaceSlot;
-    if (!slot.loaded) {
-        slot.loaded = true;
-        if (!faceData().isEmpty()) slot.face.emplace(faceData(), kOutlineSize);
-        // Qt lets go of the interface thread's font data with the application object, before
-        // this thread's variables go at exit: the face goes first, with the application.
-        if (QCoreApplication* app = QCoreApplication::instance(); app && app->thread() == QThread::currentThread())
-            qAddPostRoutine(&dropOutlineFace);
+// The outlines are read through FreeType from the face's own file, rather than through a font
+// of the family: the family also names the package's compressed web copies, which the font
+// database prefers, and each thread's first symbol would unpack one again. FreeType reads the
+// file by parts, as it needs them, rather than from a mapping of it: the kernel maps the pages
+// around every page read of a mapping, and the icons lie all over the file, so a mapping left
+// nearly the whole face resident for the few symbols a page shows.
+// One face for the process, behind a lock: an outline is taken once and then kept.
+class OutlineReader {
+public:
+    static OutlineReader& shared()
+    {
+        static OutlineReader* reader = new OutlineReader;  // FreeType is let go of with the process
+        return *reader;
     }
-    return slot.face && slot.face->isValid() ? &*slot.face : nullptr;
-}
+
+    // The glyph of `cp` as Qt outlines a glyph of a raw font of kOutlineSize pixels (the pen at
+    // the origin, on the baseline); and the em square's centre. None without the face.
+    std::optional<std::pair<QPainterPath, QPointF>> outline(char32_t cp)
+    {
+        std::lock_guard hold(lock_);
+        if (!face_) return std::nullopt;
+        QPainterPath path;
+        if (const FT_UInt index = FT_Get_Char_Index(face_, FT_ULong(cp))) {
+            // As Qt's font engine does for a raw font's path: the glyph loaded at one pixel per
+            // font unit, its points scaled to the size in 26.6 fixed point, then turned into
+            // curves with the conics raised to cubics.
+            const FT_Long unitsPerEm = face_->units_per_EM;
+            if (FT_Set_Char_Size(face_, unitsPerEm << 6, unitsPerEm << 6, 0, 0) == 0
+                && FT_Load_Glyph(face_, index, FT_LOAD_NO_BITMAP) == 0 && face_->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+                FT_GlyphSlot g = face_->glyph;
+                const FT_Fixed scale = FT_MulDiv(FT_Fixed(kOutlineSize) << 6, 1 << 10, unitsPerEm);
+                for (FT_Vector* p = g->outline.points; p < g->outline.points + g->outline.n_points; ++p) {
+                    p->x = FT_MulFix(p->x, scale);
+                    p->y = FT_MulFix(p->y, scale);
+                }
+                addOutline(g->outline, path);
+            }
+        }
+        return std::make_pair(path, emCentre_);
+    }
+
+private:
+    OutlineReader()
+    {
+        fd_ = ::open(kFacePath, O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size <= 0 || FT_Init_FreeType(&library_) != 0) return;
+        stream_.size = static_cast<unsigned long>(st.st_size);
+        stream_.descriptor.value = fd_;
+        stream_.read = &readAt;
+        FT_Open_Args args{};
+        args.flags = FT_OPEN_STREAM;
+        args.stream = &stream_;
+        if (FT_Open_Face(library_, &args, 0, &face_) != 0 || FT_Set_Pixel_Sizes(face_, 0, FT_UInt(kOutlineSize)) != 0) {
+            face_ = nullptr;
+            return;
+        }
+        // The em's middle, as a font engine of this size tells its ascent and descent.
+        const qreal ascent = qreal(face_->size->metrics.ascender) / 64;
+        const qreal descent = -qreal(face_->size->metrics.descender) / 64;
+        emCentre_ = QPointF(kOutlineSize / 2, -ascent + (ascent + descent) / 2);
+    }
+
+    // FreeType's read of `count` bytes at `offset` (a seek when `count` is 0).
+    static unsigned long readAt(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+    {
+        if (count == 0) return offset <= stream->size ? 0 : 1;
+        unsigned long done = 0;
+        while (done < count) {
+            const ssize_t n = ::pread(int(stream->descriptor.value), buffer + done, count - done, off_t(offset + done));
+            if (n > 0) done += static_cast<unsigned long>(n);
+            else if (n < 0 && errno == EINTR) continue;
+            else break;
+        }
+        return done;
+    }
+
+    static void addOutline(const FT_Outline& outline, QPainterPath& path)
+    {
+        const qreal factor = 1 / 64.;
+        auto at = [&](int i) { return QPointF(outline.points[i].x * factor, -outline.points[i].y * factor); };
+        int i = 0;
+        for (int j = 0; j < outline.n_contours; ++j) {
+            const int last = outline.contours[j];
+            QPointF start = at(i);
+            if (!(outline.tags[i] & 1)) {  // the start is not on the curve
+                start = (outline.tags[last] & 1) ? at(last) : (at(last) + start) / 2.0;
+                --i;  // the start becomes the first control point below
+            }
+            path.moveTo(start);
+            QPointF c[4];
+            c[0] = start;
+            int n = 1;
+            while (i < last) {
+                ++i;
+                c[n] = at(i);
+                ++n;
+                switch (outline.tags[i] & 3) {
+                case 2:  // a cubic's control point
+                    if (n < 4) continue;
+                    c[3] = (c[3] + c[2]) / 2;
+                    --i;
+                    break;
+                case 0:  // a conic's control point
+                    if (n < 3) continue;
+                    c[3] = (c[1] + c[2]) / 2;
+                    c[2] = (2 * c[1] + c[3]) / 3;
+                    c[1] = (2 * c[1] + c[0]) / 3;
+                    --i;
+                    break;
+                default:  // on the curve
+                    if (n == 2) {
+                        path.lineTo(c[1]);
+                        c[0] = c[1];
+                        n = 1;
+                        continue;
+                    }
+                    if (n == 3) {
+                        c[3] = c[2];
+                        c[2] = (2 * c[1] + c[3]) / 3;
+                        c[1] = (2 * c[1] + c[0]) / 3;
+                    }
+                    break;
+                }
+                path.cubicTo(c[1], c[2], c[3]);
+                c[0] = c[3];
+                n = 1;
+            }
+            if (n == 1) {
+                path.closeSubpath();
+            } else {
+                c[3] = start;
+                if (n == 2) {
+                    c[2] = (2 * c[1] + c[3]) / 3;
+                    c[1] = (2 * c[1] + c[0]) / 3;
+                }
+                path.cubicTo(c[1], c[2], c[3]);
+            }
+            ++i;
+        }
+    }
+
+    std::mutex lock_;
+    int fd_ = -1;
+    FT_Library library_ = nullptr;
+    FT_StreamRec stream_{};
+    FT_Face face_ = nullptr;
+    QPointF emCentre_;
+};
 }  // namespace
 
 QStringList names()
@@ -223,11 +327,6 @@ QStringList names()
 
 QString loadedFamily() { return family(); }
 
-void matchOutlineFaceAhead()
-{
-    // The raw face is named by the family its file declares, the one registered for it.
-    if (!faceData().isEmpty()) FontMatches::keepAheadForData(family(), kOutlineSize);
-}
 
 QFont font(qreal pixelSize)
 {
@@ -242,8 +341,24 @@ void draw(QPainter& painter, const QString& symbolName, const QRectF& rect, cons
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const Glyph* g = find(symbolName);
-    const QRawFont* face = g ? outlineFace() : nullptr;
-    if (!face) {
+    // Turning a glyph into a path is the costly part: each outline is taken once per thread
+    // (the PDF may draw symbols off the interface thread).
+    struct Outline {
+        QPainterPath path;
+        QPointF emCentre;
+    };
+    thread_local QHash<char32_t, std::optional<Outline>> outlines;
+    const std::optional<Outline>* outline = nullptr;
+    if (g) {
+        auto it = outlines.constFind(g->codepoint);
+        if (it == outlines.cend()) {
+            std::optional<Outline> o;
+            if (auto read = OutlineReader::shared().outline(g->codepoint)) o = Outline{read->first, read->second};
+            it = outlines.insert(g->codepoint, o);
+        }
+        outline = &it.value();
+    }
+    if (!outline || !*outline) {
         // A neutral dot keeps the layout and shows that something belongs here.
         const qreal d = rect.height() * 0.35;
         painter.setPen(Qt::NoPen);
@@ -255,25 +370,8 @@ void draw(QPainter& painter, const QString& symbolName, const QRectF& rect, cons
         // The font draws its icons within the middle 20 of 24 units of the em: the em is
         // enlarged so that this live area, the symbol proper, is the size asked for. The
         // outline is taken at a large size and scaled, so no size is rounded to a pixel.
-        // Turning a glyph into a path is the costly part: each outline is taken once (per
-        // thread: the PDF may draw symbols off the interface thread).
-        struct Outline {
-            QPainterPath path;
-            QPointF emCentre;
-        };
-        thread_local QHash<char32_t, Outline> outlines;
-        const char32_t cp = g->codepoint;
-        auto it = outlines.constFind(cp);
-        if (it == outlines.cend()) {
-            Outline o;
-            // The glyph's pen position at the origin, on the baseline.
-            const QList<quint32> index = face->glyphIndexesForString(QString::fromUcs4(&cp, 1));
-            if (index.size() == 1) o.path = face->pathForGlyph(index.first());
-            o.emCentre = QPointF(kOutlineSize / 2, -face->ascent() + (face->ascent() + face->descent()) / 2);
-            it = outlines.insert(cp, o);
-        }
-        QPainterPath path = it->path;
-        const QPointF emCentre = it->emCentre;
+        QPainterPath path = (*outline)->path;
+        const QPointF emCentre = (*outline)->emCentre;
         const qreal scale = rect.height() * kEmPerInk / kOutlineSize;
         QTransform place;
         place.translate(rect.center().x(), rect.center().y());
