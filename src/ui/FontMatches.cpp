@@ -37,6 +37,7 @@ SubstituteFn fontconfigSubstitute()
 struct Generation {
     FcConfig* config = nullptr;
     FcFontSet* system = nullptr;
+    FcFontSet* application = nullptr;
     int applicationFaces = 0;
     bool operator==(const Generation&) const = default;
 };
@@ -46,8 +47,8 @@ Generation generationOf(FcConfig* config)
     Generation g;
     g.config = config ? config : FcConfigGetCurrent();
     g.system = FcConfigGetFonts(g.config, FcSetSystem);
-    const FcFontSet* application = FcConfigGetFonts(g.config, FcSetApplication);
-    g.applicationFaces = application ? application->nfont : 0;
+    g.application = FcConfigGetFonts(g.config, FcSetApplication);
+    g.applicationFaces = g.application ? g.application->nfont : 0;
     return g;
 }
 
@@ -242,16 +243,21 @@ public:
     }
 
 private:
+    // Each face indexed is held, so that an index outlived by its sets (a configuration let go
+    // of, the application's faces cleared) never points at a face gone.
     void index(const Generation& now)
     {
+        for (auto& [file, faces] : faces_)
+            for (FcPattern* face : faces) FcPatternDestroy(face);
         faces_.clear();
         generation_ = now;
-        for (FcFontSet* set : {now.system, FcConfigGetFonts(now.config, FcSetApplication)}) {
+        for (FcFontSet* set : {now.system, now.application}) {
             if (!set) continue;
             for (int i = 0; i < set->nfont; ++i) {
                 FcChar8* file = nullptr;
-                if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
-                    faces_[reinterpret_cast<const char*>(file)].push_back(set->fonts[i]);
+                if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+                FcPatternReference(set->fonts[i]);
+                faces_[reinterpret_cast<const char*>(file)].push_back(set->fonts[i]);
             }
         }
     }
