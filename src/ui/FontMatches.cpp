@@ -226,12 +226,21 @@ public:
         if (FcPatternGetString(request, FC_FILE, 0, &file) != FcResultMatch || FcPatternGetString(request, FC_FILE, 1, &second) != FcResultNoId)
             return nullptr;
         const Generation now = generationOf(config);
-        std::lock_guard hold(lock_);
-        if (now != generation_) index(now);
-        const auto it = faces_.find(reinterpret_cast<const char*>(file));
-        if (it == faces_.end()) return nullptr;
+        std::vector<FcPattern*> faces;
+        {
+            std::lock_guard hold(lock_);
+            if (now.config != config_ || now.system != system_) index(now);
+            if (const auto it = faces_.find(reinterpret_cast<const char*>(file)); it != faces_.end()) faces = it->second;
+        }
+        // The application's few faces are looked through as they are now: they may be cleared.
+        for (int i = 0; now.application && i < now.application->nfont; ++i) {
+            FcChar8* own = nullptr;
+            if (FcPatternGetString(now.application->fonts[i], FC_FILE, 0, &own) == FcResultMatch && FcStrCmp(own, file) == 0)
+                faces.push_back(now.application->fonts[i]);
+        }
+        if (faces.empty()) return nullptr;
         FcFontSet* set = FcFontSetCreate();
-        for (FcPattern* face : it->second) {
+        for (FcPattern* face : faces) {
             FcPatternReference(face);
             if (!FcFontSetAdd(set, face)) {
                 FcPatternDestroy(face);
@@ -243,27 +252,26 @@ public:
     }
 
 private:
-    // Each face indexed is held, so that an index outlived by its sets (a configuration let go
-    // of, the application's faces cleared) never points at a face gone.
+    // The configuration's faces come from its caches; each one indexed is held, which holds its
+    // cache, so that an index outlived by its configuration never points at a face gone.
     void index(const Generation& now)
     {
         for (auto& [file, faces] : faces_)
             for (FcPattern* face : faces) FcPatternDestroy(face);
         faces_.clear();
-        generation_ = now;
-        for (FcFontSet* set : {now.system, now.application}) {
-            if (!set) continue;
-            for (int i = 0; i < set->nfont; ++i) {
-                FcChar8* file = nullptr;
-                if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-                FcPatternReference(set->fonts[i]);
-                faces_[reinterpret_cast<const char*>(file)].push_back(set->fonts[i]);
-            }
+        config_ = now.config;
+        system_ = now.system;
+        for (int i = 0; now.system && i < now.system->nfont; ++i) {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(now.system->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+            FcPatternReference(now.system->fonts[i]);
+            faces_[reinterpret_cast<const char*>(file)].push_back(now.system->fonts[i]);
         }
     }
 
     std::mutex lock_;
-    Generation generation_;
+    FcConfig* config_ = nullptr;
+    FcFontSet* system_ = nullptr;
     std::unordered_map<std::string, std::vector<FcPattern*>> faces_;
 };
 
