@@ -1,13 +1,11 @@
 #include "ui/Symbols.h"
 
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
-#include <QThread>
 #include <QtDebug>
 
 #include <cerrno>
