@@ -384,12 +384,25 @@ def is_inside_card(a):
 
 # ---- running them ----------------------------------------------------------------------
 
+def accessibility_bus_owned():
+    from gi.repository import Gio, GLib
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    reply = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                          GLib.Variant("(s)", ("org.a11y.Bus",)), GLib.VariantType("(b)"), Gio.DBusCallFlags.NONE, -1, None)
+    return reply.unpack()[0]
+
+
 def main():
     signal.signal(signal.SIGALRM, lambda *_: (print("accessibility test: timed out"), os._exit(3)))
     signal.alarm(OVERALL_SECONDS)
     launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1)
+    # The first application must find the launcher's bus, not start one of its own beside it
+    # (the name is also activatable), and its registry answering.
+    if not wait_for(accessibility_bus_owned, 20, 0.05) or not wait_for(lambda: pyatspi.Registry.getDesktop(0) is not None, 20):
+        launcher.terminate()
+        print("accessibility test: the accessibility bus did not come up")
+        return 1
     only = os.environ.get("QRL_ATSPI_ONLY")
     failures = 0
     try:
