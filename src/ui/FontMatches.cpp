@@ -302,6 +302,19 @@ FcPattern* matchInFile(FcConfig* config, FcPattern* p, FcResult* result)
     return answer;
 }
 
+// fontconfig's answer to a request that is not kept: among the faces of its file where it names
+// one, else from the match over every face.
+FcPattern* matchNow(FcConfig* config, FcPattern* p, FcResult* result)
+{
+    if (FcPattern* answer = matchInFile(config, p, result)) return answer;
+    const MatchFn next = fontconfigMatch();
+    if (!next) {
+        if (result) *result = FcResultNoMatch;
+        return nullptr;
+    }
+    return next(config, p, result);
+}
+
 }  // namespace
 
 extern "C" FcPattern* FcFontMatch(FcConfig* config, FcPattern* p, FcResult* result)
@@ -313,14 +326,11 @@ extern "C" FcPattern* FcFontMatch(FcConfig* config, FcPattern* p, FcResult* resu
         takenCount.fetch_add(1, std::memory_order_relaxed);
         return kept.answer;
     }
-    if (p)
-        if (FcPattern* answer = matchInFile(config, p, result)) return answer;
-    const MatchFn next = fontconfigMatch();
-    if (!next) {
-        if (result) *result = FcResultNoMatch;
-        return nullptr;
+    if (!p) {
+        const MatchFn next = fontconfigMatch();
+        return next ? next(config, p, result) : nullptr;
     }
-    return next(config, p, result);
+    return matchNow(config, p, result);
 }
 
 extern "C" FcBool FcConfigSubstitute(FcConfig* config, FcPattern* p, FcMatchKind kind)
@@ -349,7 +359,6 @@ namespace {
 // the match for the substituted request. Takes ownership of `request`.
 void keep(FcPattern* request)
 {
-    const MatchFn match = fontconfigMatch();
     const SubstituteFn substitute = fontconfigSubstitute();
     const Generation generation = generationOf(nullptr);
     FcPattern* substituted = FcPatternDuplicate(request);
@@ -363,8 +372,7 @@ void keep(FcPattern* request)
         return;
     }
     FcResult result = FcResultNoMatch;
-    FcPattern* matched = matchInFile(nullptr, substituted, &result);
-    if (!matched) matched = match(nullptr, substituted, &result);
+    FcPattern* matched = matchNow(nullptr, substituted, &result);
     matches.keep(substituted, generation, matched, result);
 }
 

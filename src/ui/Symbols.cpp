@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <mutex>
 #include <optional>
-#include <utility>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -171,7 +170,15 @@ constexpr qreal kOutlineSize = 240;
 // file by parts, as it needs them, rather than from a mapping of it: the kernel maps the pages
 // around every page read of a mapping, and the icons lie all over the file, so a mapping left
 // nearly the whole face resident for the few symbols a page shows.
-// One face for the process, behind a lock: an outline is taken once and then kept.
+// A glyph's outline at kOutlineSize pixels (the pen at the origin, on the baseline), and the em
+// square's centre.
+struct Outline {
+    QPainterPath path;
+    QPointF emCentre;
+};
+
+// One face for the process, behind a lock: each outline is taken once and then kept, for every
+// thread (a kept path is only ever copied, never changed).
 class OutlineReader {
 public:
     static OutlineReader& shared()
@@ -180,12 +187,13 @@ public:
         return *reader;
     }
 
-    // The glyph of `cp` as Qt outlines a glyph of a raw font of kOutlineSize pixels (the pen at
-    // the origin, on the baseline); and the em square's centre. None without the face.
-    std::optional<std::pair<QPainterPath, QPointF>> outline(char32_t cp)
+    // The glyph of `cp` as Qt outlines a glyph of a raw font of kOutlineSize pixels. None without
+    // the face.
+    std::optional<Outline> outline(char32_t cp)
     {
         std::lock_guard hold(lock_);
         if (!face_) return std::nullopt;
+        if (const auto kept = outlines_.constFind(cp); kept != outlines_.cend()) return *kept;
         QPainterPath path;
         if (const FT_UInt index = FT_Get_Char_Index(face_, FT_ULong(cp))) {
             // As Qt's font engine does for a raw font's path: the glyph loaded at one pixel per
@@ -203,7 +211,7 @@ public:
                 addOutline(g->outline, path);
             }
         }
-        return std::make_pair(path, emCentre_);
+        return *outlines_.insert(cp, Outline{path, emCentre_});
     }
 
 private:
@@ -313,6 +321,7 @@ private:
     FT_StreamRec stream_{};
     FT_Face face_ = nullptr;
     QPointF emCentre_;
+    QHash<char32_t, Outline> outlines_;
 };
 }  // namespace
 
@@ -339,24 +348,8 @@ void draw(QPainter& painter, const QString& symbolName, const QRectF& rect, cons
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const Glyph* g = find(symbolName);
-    // Turning a glyph into a path is the costly part: each outline is taken once per thread
-    // (the PDF may draw symbols off the interface thread).
-    struct Outline {
-        QPainterPath path;
-        QPointF emCentre;
-    };
-    thread_local QHash<char32_t, std::optional<Outline>> outlines;
-    const std::optional<Outline>* outline = nullptr;
-    if (g) {
-        auto it = outlines.constFind(g->codepoint);
-        if (it == outlines.cend()) {
-            std::optional<Outline> o;
-            if (auto read = OutlineReader::shared().outline(g->codepoint)) o = Outline{read->first, read->second};
-            it = outlines.insert(g->codepoint, o);
-        }
-        outline = &it.value();
-    }
-    if (!outline || !*outline) {
+    const std::optional<Outline> outline = g ? OutlineReader::shared().outline(g->codepoint) : std::nullopt;
+    if (!outline) {
         // A neutral dot keeps the layout and shows that something belongs here.
         const qreal d = rect.height() * 0.35;
         painter.setPen(Qt::NoPen);
@@ -368,8 +361,8 @@ void draw(QPainter& painter, const QString& symbolName, const QRectF& rect, cons
         // The font draws its icons within the middle 20 of 24 units of the em: the em is
         // enlarged so that this live area, the symbol proper, is the size asked for. The
         // outline is taken at a large size and scaled, so no size is rounded to a pixel.
-        QPainterPath path = (*outline)->path;
-        const QPointF emCentre = (*outline)->emCentre;
+        QPainterPath path = outline->path;
+        const QPointF emCentre = outline->emCentre;
         const qreal scale = rect.height() * kEmPerInk / kOutlineSize;
         QTransform place;
         place.translate(rect.center().x(), rect.center().y());
