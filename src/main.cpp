@@ -2,6 +2,7 @@
 #include "app/LanguageManager.h"
 #include "monitor/LiveMonitor.h"
 #include "monitor/MonitorTrayItem.h"
+#include "platform/DesktopSettings.h"
 #include "platform/Preferences.h"
 #include "platform/linux/LinuxSystemBus.h"
 #include "reports/ExportMenu.h"
@@ -24,6 +25,7 @@
 #include "ui/Symbols.h"
 #include "ui/TextFamily.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QSystemTrayIcon>
@@ -126,7 +128,13 @@ int main(int argc, char** argv)
         [](QObject* parent) { return new MonitorTrayItem(LiveMonitor::shared(), [] { return true; }, parent); });
     ExportAction::setSaver(&ReportExporter::save);
     ReportExporter::setMainWindowProvider([&quorlent]() -> QWidget* { return quorlent.mainWindow(); });
-    fontList.waitForRegistered();  // the window's first widget asks for a font
+    // The main thread's own waits on the session bus fall while the font list still fills on its
+    // worker, which the window's first text waits for anyway: the accessibility bridge asks the bus
+    // and the display whether a screen reader listens, and the desktop portal is asked whether it
+    // wants animations (its answer is taken at the first animation).
+    QAccessible::isActive();
+    DesktopSettings::readAhead();
+    fontList.waitForRegistered();
     quorlent.start();
 
     return app.exec();

@@ -1,6 +1,5 @@
 #include "platform/DesktopSettings.h"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QVariant>
@@ -11,6 +10,8 @@ const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString kAnimations = QStringLiteral("enable-animations");
+// A silent bus must not stall the first animation for long.
+constexpr int kTimeoutMs = 300;
 
 // The portal wraps values in one or two variants, depending on its version.
 std::optional<bool> boolean(QVariant v)
@@ -21,41 +22,67 @@ std::optional<bool> boolean(QVariant v)
     return v.toBool();
 }
 
-std::optional<bool> readPortal(QDBusConnection& bus)
+DesktopSettings::PortalRead& animations()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
-    call << kGroup << kAnimations;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 300);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-    return boolean(reply.arguments().first());
-}
-
-struct State {
-    bool read = false;
-    std::optional<bool> animations;
-};
-State& state()
-{
-    static State s;
-    return s;
+    static DesktopSettings::PortalRead read(kGroup, kAnimations);
+    return read;
 }
 }  // namespace
 
 namespace DesktopSettings {
 
+PortalRead::PortalRead(QString group, QString key) : group_(std::move(group)), key_(std::move(key)) {}
+
+bool PortalRead::asked() const { return answered_ || pending_; }
+
+bool PortalRead::ask(const QDBusConnection& bus)
+{
+    if (asked()) return false;
+    if (!bus.isConnected()) {
+        answered_ = true;
+        return false;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
+    call << group_ << key_;
+    pending_ = bus.asyncCall(call, kTimeoutMs);
+    return true;
+}
+
+std::optional<bool> PortalRead::value()
+{
+    if (!answered_ && !pending_) ask(QDBusConnection::sessionBus());
+    if (pending_) {
+        pending_->waitForFinished();
+        const QDBusMessage reply = pending_->reply();
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) value_ = boolean(reply.arguments().first());
+        pending_.reset();
+        answered_ = true;
+    }
+    return value_;
+}
+
+bool PortalRead::supersede(std::optional<bool> value)
+{
+    // An announcement is newer than an answer still on its way: that answer is dropped.
+    pending_.reset();
+    answered_ = true;
+    if (value_ == value) return false;
+    value_ = value;
+    return true;
+}
+
 std::optional<bool> animationsEnabled()
 {
-    State& s = state();
-    if (!s.read) {
-        s.read = true;
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (bus.isConnected()) {
-            s.animations = readPortal(bus);
-            // Follow later changes too, even when the first read found no portal yet.
-            followChanges(bus);
-        }
-    }
-    return s.animations;
+    readAhead();
+    return animations().value();
+}
+
+void readAhead()
+{
+    if (animations().asked()) return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    // Follow later changes too, even when the first read finds no portal yet.
+    if (animations().ask(bus)) followChanges(bus);
 }
 
 bool followChanges(const QDBusConnection& bus)
@@ -70,11 +97,7 @@ void applySettingChanged(const QString& group, const QString& key, const QVarian
     if (group != kGroup || key != kAnimations) return;
     const std::optional<bool> now = boolean(value);
     if (!now) return;  // a value of another type says nothing about animations
-    State& s = state();
-    s.read = true;
-    if (s.animations == now) return;
-    s.animations = now;
-    emit Changes::shared().animationsEnabledChanged();
+    if (animations().supersede(now)) emit Changes::shared().animationsEnabledChanged();
 }
 
 Changes& Changes::shared()

@@ -76,9 +76,9 @@ QuorlentApplication::~QuorlentApplication()
 
 void QuorlentApplication::start()
 {
-    // The window's first widgets ask the accessibility bridge whether a screen reader listens, and
-    // the bridge asks the session bus and the display before it answers: asked now, those waits
-    // fall while the font list still fills on its worker, which the first text waits for anyway.
+    // The window's first widgets ask the accessibility bridge whether a screen reader listens,
+    // and the bridge asks the session bus and the display before it answers (main() asks first,
+    // while the font list fills).
     QAccessible::isActive();
     LanguageManager& language = LanguageManager::shared();
     Quorlent::Dependencies deps;
