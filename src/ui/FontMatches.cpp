@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -132,15 +133,24 @@ struct Kept {
     Generation generation;
     FcPattern* answer;
     FcResult result;
+    // For a substitution: the hash of the match request it leads to (its answer with fontconfig's
+    // defaults added), kept beside it.
+    FcChar32 next = 0;
 };
 
 class Table {
 public:
     // The kept entry for `request`, taken out of the table, if any.
-    bool take(FcConfig* config, const FcPattern* request, Kept& out)
+    bool take(FcConfig* config, const FcPattern* request, Kept& out) { return take(config, request, FcPatternHash(request), identical, out); }
+    // The same, for a request whose bindings are known to be those of the kept one: its values
+    // alone are compared.
+    bool takeSameBindings(FcConfig* config, const FcPattern* request, FcChar32 hash, Kept& out)
+    {
+        return take(config, request, hash, [](const FcPattern* a, const FcPattern* b) -> bool { return FcPatternEqual(a, b); }, out);
+    }
+    bool take(FcConfig* config, const FcPattern* request, FcChar32 hash, bool (*same)(const FcPattern*, const FcPattern*), Kept& out)
     {
         if (count_.load(std::memory_order_acquire) == 0) return false;
-        const FcChar32 hash = FcPatternHash(request);
         const Generation now = generationOf(config);
         std::lock_guard hold(lock_);
         bool found = false;
@@ -148,7 +158,7 @@ public:
             if (it->generation != now) {
                 destroy(*it);
                 it = entries_.erase(it);
-            } else if (!found && it->hash == hash && identical(it->request, request)) {
+            } else if (!found && it->hash == hash && same(it->request, request)) {
                 out = *it;
                 found = true;
                 it = entries_.erase(it);
@@ -168,10 +178,10 @@ public:
         return false;
     }
     // Takes ownership of both patterns.
-    void keep(FcPattern* request, const Generation& generation, FcPattern* answer, FcResult result)
+    void keep(FcPattern* request, const Generation& generation, FcPattern* answer, FcResult result, FcChar32 next = 0)
     {
         std::lock_guard hold(lock_);
-        entries_.push_back({request, FcPatternHash(request), generation, answer, result});
+        entries_.push_back({request, FcPatternHash(request), generation, answer, result, next});
         count_.store(int(entries_.size()), std::memory_order_release);
     }
     int count() const { return count_.load(std::memory_order_acquire); }
@@ -199,6 +209,17 @@ private:
 Table& matches = *new Table;
 Table& substitutions = *new Table;
 std::atomic<int> takenCount{0};
+
+// A font engine substitutes its request, adds fontconfig's defaults and asks for the match, in
+// that order and on one thread. A substitution taken from the table is noted here for the
+// match that follows it: that request then holds the kept answer's values and bindings plus
+// the defaults, as the kept match request does, so the bindings need no comparing again (a
+// walk of every value, the long list of fallback families included).
+struct Substituted {
+    const FcPattern* pattern = nullptr;
+    FcChar32 next = 0;
+};
+thread_local Substituted lastSubstituted;
 std::atomic<int> substitutedCount{0};
 
 // The request a font engine makes for the face in `file`, before the configuration's rules:
@@ -319,8 +340,14 @@ FcPattern* matchNow(FcConfig* config, FcPattern* p, FcResult* result)
 
 extern "C" FcPattern* FcFontMatch(FcConfig* config, FcPattern* p, FcResult* result)
 {
+    const Substituted substituted = std::exchange(lastSubstituted, Substituted{});
     Kept kept;
-    if (p && matches.take(config, p, kept)) {
+    bool found = false;
+    if (p && substituted.pattern == p && substituted.next != 0) {
+        const FcChar32 hash = FcPatternHash(p);
+        found = hash == substituted.next && matches.takeSameBindings(config, p, hash, kept);
+    }
+    if (p && (found || matches.take(config, p, kept))) {
         FcPatternDestroy(kept.request);
         if (result) *result = kept.result;
         takenCount.fetch_add(1, std::memory_order_relaxed);
@@ -345,10 +372,12 @@ extern "C" FcBool FcConfigSubstitute(FcConfig* config, FcPattern* p, FcMatchKind
         if (!done) assign(p, kept.request);
         Table::destroy(kept);
         if (done) {
+            lastSubstituted = {p, kept.next};
             substitutedCount.fetch_add(1, std::memory_order_relaxed);
             return FcTrue;
         }
     }
+    lastSubstituted = {};
     const SubstituteFn next = fontconfigSubstitute();
     return next ? next(config, p, kind) : FcFalse;
 }
@@ -363,10 +392,10 @@ void keep(FcPattern* request)
     const Generation generation = generationOf(nullptr);
     FcPattern* substituted = FcPatternDuplicate(request);
     substitute(nullptr, substituted, FcMatchPattern);
-    if (rewritable(substituted) && !substitutions.holds(request))
-        substitutions.keep(FcPatternDuplicate(request), generation, FcPatternDuplicate(substituted), FcResultMatch);
-    FcPatternDestroy(request);
+    FcPattern* answer = rewritable(substituted) && !substitutions.holds(request) ? FcPatternDuplicate(substituted) : nullptr;
     FcDefaultSubstitute(substituted);
+    if (answer) substitutions.keep(FcPatternDuplicate(request), generation, answer, FcResultMatch, FcPatternHash(substituted));
+    FcPatternDestroy(request);
     if (matches.holds(substituted)) {
         FcPatternDestroy(substituted);
         return;
