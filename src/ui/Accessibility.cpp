@@ -4,6 +4,8 @@
 #include <QAccessibleWidget>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 // One element: the widget's accessible name speaks for everything inside it.
 class SingleElement : public QAccessibleWidget {
@@ -79,8 +81,13 @@ QAccessibleInterface* factory(const QString& key, QObject* object)
 {
     if (!object || !object->isWidgetType()) return nullptr;
     auto* w = static_cast<QWidget*>(object);
-    if (w->property(kDecorative).toBool()) return new Hidden(w);
-    if (w->property(kConcealable).isValid() || w->property(kRole).isValid()) return new PropertyDriven(w);
+    // Qt asks for an interface at every change of a widget's text, a reader listening or not: the
+    // properties are looked up by name only on a widget that has properties of its own at all.
+    if (const QList<QByteArray> own = w->dynamicPropertyNames(); !own.isEmpty()) {
+        auto has = [&own](const char* name) { return std::any_of(own.begin(), own.end(), [name](const QByteArray& n) { return n == name; }); };
+        if (has(kDecorative) && w->property(kDecorative).toBool()) return new Hidden(w);
+        if (has(kConcealable) || has(kRole)) return new PropertyDriven(w);
+    }
     if (key == QLatin1String("CapabilityRowView") || key == QLatin1String("SpecPill") ||
         key == QLatin1String("EmptyStateView"))
         return new SingleElement(w);
