@@ -127,6 +127,11 @@ void BM_OverviewBuildAndPaint(benchmark::State& state)
         layOutAndPaint(*view);
         state.PauseTiming();  // taking the page down is not part of showing it
         delete view;
+        // And what the event loop does between two pages: without it, the events the pages post
+        // (repaints, deferred deletes) pile up from one iteration to the next, and every post or
+        // deletion that looks through the queue costs more each time.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
     state.counters["sections"] = double(f.model->sections().size());
