@@ -7,6 +7,7 @@
 #include "screens/CategoryCard.h"
 #include "screens/OverviewView.h"
 #include "screens/SearchResultsView.h"
+#include "ui/PaintJobs.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -188,6 +189,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The pool as the application sets it up.
+    PaintJobs::configure();
     // A fixed number of iterations, for counting instructions (valgrind --tool=callgrind):
     // on a loaded machine the difference of two counts says more than any clock.
     if (const int n = qEnvironmentVariableIntValue("QRL_BENCH_ITERATIONS"); n > 0) {

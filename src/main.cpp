@@ -22,6 +22,7 @@
 #include "shell/SingleInstance.h"
 #include "ui/DeferredWidget.h"
 #include "ui/FirstUse.h"
+#include "ui/PaintJobs.h"
 #include "ui/Symbols.h"
 #include "ui/TextFamily.h"
 
@@ -30,7 +31,6 @@
 #include <QFontMetricsF>
 #include <QSystemTrayIcon>
 #include <QThread>
-#include <QThreadPool>
 
 #include <malloc.h>
 
@@ -56,11 +56,8 @@ int main(int argc, char** argv)
     // the first thing made after the application object, then finds it loaded.
     std::jthread strings([] { StringTable::forCode(LanguageManager::systemLanguage(LanguageManager::environmentLanguages(), StringTable::availableCodes())); });
     QApplication app(argc, argv);
-    // Qt's raster engine spreads large fills over the global pool, which otherwise grows to a
-    // thread per core at the first painted window and keeps them idle for half a minute, each
-    // with its stack's touched pages: one helper beside the main thread maps and paints the
-    // first overview as soon, side by side.
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    // One pool thread, and Qt's split fills done in place (see PaintJobs.h).
+    PaintJobs::configure();
     // Qt's font list fills on a worker from here, the symbols' face registered first; then the
     // fallback faces of the standard controls' font are chosen there too (a sort of every
     // installed face, kept for the whole process; the first line edit would do it on this thread).
