@@ -130,11 +130,9 @@ void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, Theme::App
         else out << Span{0, m, 0, m} << Span{m, 1, m, whole - 2 * m} << Span{m + 1, m, whole - m, m};
         return out;
     };
-    // A stretched slice is the same along its whole length: a strip of it, kept, is drawn as
-    // many times as the side needs, rather than one image as long as the card. One length for
-    // every side shares the strips between cards; long enough that a card's side takes one or
-    // two draws (each draw's set-up costs as much as a few thousand pixels).
-    constexpr int kStrip = 256;
+    // A stretched slice is the same along its whole length: a short strip of it, kept, is drawn
+    // as many times as the side needs, rather than one image as long as the card.
+    constexpr int kStrip = 64;
     static QCache<QString, QImage> strips(512 * 1024);  // bytes
     const QPoint o = origin.toPoint();
     for (const Span& col : spans(slicedX, size.width()))
@@ -148,7 +146,8 @@ void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, Theme::App
                 painter.fillRect(target, QColor(0, 0, 0, qAlpha(img->pixel(source.topLeft()))));
             } else {
                 const bool across = source.width() == 1;  // stretched along x, else along y
-                const QSize stripSize = across ? QSize(kStrip, target.height()) : QSize(target.width(), kStrip);
+                const QSize stripSize = across ? QSize(qMin(kStrip, target.width()), target.height())
+                                               : QSize(target.width(), qMin(kStrip, target.height()));
                 const QString partKey = key + QStringLiteral("|%1,%2,%3x%4").arg(source.x()).arg(source.y()).arg(stripSize.width()).arg(stripSize.height());
                 QImage* strip = strips.object(partKey);
                 if (!strip) {
