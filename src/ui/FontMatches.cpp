@@ -327,7 +327,8 @@ FcPattern* matchInFile(FcConfig* config, FcPattern* p, FcResult* result)
 // one, else from the match over every face.
 FcPattern* matchNow(FcConfig* config, FcPattern* p, FcResult* result)
 {
-    if (FcPattern* answer = matchInFile(config, p, result)) return answer;
+    if (p)
+        if (FcPattern* answer = matchInFile(config, p, result)) return answer;
     const MatchFn next = fontconfigMatch();
     if (!next) {
         if (result) *result = FcResultNoMatch;
@@ -352,10 +353,6 @@ extern "C" FcPattern* FcFontMatch(FcConfig* config, FcPattern* p, FcResult* resu
         if (result) *result = kept.result;
         takenCount.fetch_add(1, std::memory_order_relaxed);
         return kept.answer;
-    }
-    if (!p) {
-        const MatchFn next = fontconfigMatch();
-        return next ? next(config, p, result) : nullptr;
     }
     return matchNow(config, p, result);
 }
