@@ -56,6 +56,7 @@ int main(int argc, char** argv)
     // the first thing made after the application object, then finds it loaded.
     std::jthread strings([] { StringTable::forCode(LanguageManager::systemLanguage(LanguageManager::environmentLanguages(), StringTable::availableCodes())); });
     QApplication app(argc, argv);
+    DisplaySessionBus::release();  // the application has its own display connection now
     // One pool thread, and Qt's split fills done in place (see PaintJobs.h).
     PaintJobs::configure();
     // Qt's font list fills on a worker from here, the symbols' face registered first; then the

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -89,20 +90,33 @@ std::optional<QByteArray> lookUp(xcb_connection_t* c, const QByteArray& selectio
     return address;
 }
 
+namespace {
+xcb_connection_t* held = nullptr;
+}  // namespace
+
 bool adopt()
 {
-    if (!wouldAutolaunch(current())) return false;
+    if (held || !wouldAutolaunch(current())) return false;
     const QByteArray id = machineId();
     const passwd* user = ::getpwuid(::getuid());
     if (id.isEmpty() || !user || !user->pw_name) return false;
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const std::optional<QByteArray> address = lookUp(c, selectionName(QByteArray(user->pw_name), id));
-    xcb_disconnect(c);
+    if (xcb_connection_has_error(c))
+        xcb_disconnect(c);
+    else
+        held = c;
     return address && ::setenv("DBUS_SESSION_BUS_ADDRESS", address->constData(), 0) == 0;
+}
+
+void release()
+{
+    if (held) xcb_disconnect(std::exchange(held, nullptr));
 }
 #else
 std::optional<QByteArray> lookUp(xcb_connection_t*, const QByteArray&) { return std::nullopt; }
 bool adopt() { return false; }
+void release() {}
 #endif
 
 }  // namespace DisplaySessionBus

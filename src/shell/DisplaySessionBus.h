@@ -47,6 +47,12 @@ std::optional<QByteArray> lookUp(xcb_connection_t* connection, const QByteArray&
 // The whole of the above for this process: sets DBUS_SESSION_BUS_ADDRESS when the display
 // names a bus. Only before any other thread runs (the environment is not safe to change beside
 // readers). Returns whether it did.
+// The display connection it asks over stays open until release(): on a display with no other
+// client (a virtual screen started for this process) closing it makes the server reset, and
+// the application's own connection, made a moment later, is refused in the middle of the reset.
 bool adopt();
+
+// Closes the connection adopt() kept, once the application holds a display connection of its own.
+void release();
 
 }  // namespace DisplaySessionBus

@@ -170,3 +170,52 @@ TEST(DisplaySessionBus, FindsTheBusDBusLaunchStartedForTheDisplay)
     EXPECT_EQ(DisplaySessionBus::lookUp(display.connection(), DisplaySessionBus::selectionName(user->pw_name, id)), launched);
     // The bus goes with the display.
 }
+
+// A virtual screen started for the application has no other client: the connection the display
+// was asked over must outlive the moment the application makes its own, or the server resets
+// as it closes and refuses the application's connection in the middle of the reset.
+TEST(DisplaySessionBus, KeepsTheDisplayConnectionUntilReleased)
+{
+    const passwd* user = ::getpwuid(::getuid());
+    if (DisplaySessionBus::machineId().isEmpty() || !user) GTEST_SKIP() << "no machine id here";
+    Display display;
+    if (!display.connection()) GTEST_SKIP() << "no Xvfb to start a display with";
+    // A mark that a reset of the server would drop.
+    ASSERT_NE(display.atom("QRL_NO_RESET_SINCE"), xcb_atom_t(XCB_ATOM_NONE));
+
+    QTemporaryDir runtime;  // no bus socket in it: D-Bus would autolaunch
+    const QByteArray saved[] = {qgetenv("DISPLAY"), qgetenv("DBUS_SESSION_BUS_ADDRESS"), qgetenv("XDG_RUNTIME_DIR")};
+    const bool had[] = {qEnvironmentVariableIsSet("DISPLAY"), qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"),
+                        qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")};
+    qputenv("DISPLAY", display.name());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+
+    EXPECT_FALSE(DisplaySessionBus::adopt());  // the display holds no bus
+    display.disconnect();  // the adopting connection is now the server's only client
+    // Another client, as the application's own would be (retried: a resetting server refuses).
+    xcb_connection_t* next = nullptr;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        next = xcb_connect(display.name().constData(), nullptr);
+        if (!xcb_connection_has_error(next)) break;
+        xcb_disconnect(next);
+        next = nullptr;
+        ::usleep(20000);
+    }
+    ASSERT_NE(next, nullptr);
+    const QByteArray mark = QByteArrayLiteral("QRL_NO_RESET_SINCE");
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> found(
+        xcb_intern_atom_reply(next, xcb_intern_atom(next, 1, quint16(mark.size()), mark.constData()), nullptr), &std::free);
+    ASSERT_TRUE(found);
+    EXPECT_NE(found->atom, xcb_atom_t(XCB_ATOM_NONE)) << "the server reset: the adopting connection was closed";
+    DisplaySessionBus::release();
+    xcb_disconnect(next);
+
+    const char* names[] = {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"};
+    for (int i = 0; i < 3; ++i) {
+        if (had[i])
+            qputenv(names[i], saved[i]);
+        else
+            qunsetenv(names[i]);
+    }
+}

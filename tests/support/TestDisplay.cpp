@@ -48,9 +48,15 @@ TestDisplay::TestDisplay(const QString& screen)
     }
 }
 
-TestDisplay::~TestDisplay()
+void TestDisplay::disconnect()
 {
     if (connection_) xcb_disconnect(connection_);
+    connection_ = nullptr;
+}
+
+TestDisplay::~TestDisplay()
+{
+    disconnect();
     if (server_ > 0) {
         ::kill(server_, SIGTERM);
         ::waitpid(server_, nullptr, 0);

@@ -17,6 +17,9 @@ public:
     TestDisplay(const TestDisplay&) = delete;
     TestDisplay& operator=(const TestDisplay&) = delete;
     xcb_connection_t* connection() const { return connection_; }
+    // Closes the test's connection, the server running on (once its last client is gone, an X
+    // server resets: its atoms and properties are dropped).
+    void disconnect();
     // ":<number>", for DISPLAY.
     QByteArray name() const { return name_; }
 
