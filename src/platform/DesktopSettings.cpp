@@ -50,7 +50,7 @@ bool PortalRead::ask(const QDBusConnection& bus)
 
 std::optional<bool> PortalRead::value()
 {
-    if (!answered_ && !pending_) ask(QDBusConnection::sessionBus());
+    if (!asked()) ask(QDBusConnection::sessionBus());
     if (pending_) {
         pending_->waitForFinished();
         const QDBusMessage reply = pending_->reply();

@@ -4,8 +4,6 @@
 #include <QAccessibleWidget>
 #include <QWidget>
 
-#include <algorithm>
-
 namespace {
 // One element: the widget's accessible name speaks for everything inside it.
 class SingleElement : public QAccessibleWidget {
@@ -84,9 +82,8 @@ QAccessibleInterface* factory(const QString& key, QObject* object)
     // Qt asks for an interface at every change of a widget's text, a reader listening or not: the
     // properties are looked up by name only on a widget that has properties of its own at all.
     if (const QList<QByteArray> own = w->dynamicPropertyNames(); !own.isEmpty()) {
-        auto has = [&own](const char* name) { return std::any_of(own.begin(), own.end(), [name](const QByteArray& n) { return n == name; }); };
-        if (has(kDecorative) && w->property(kDecorative).toBool()) return new Hidden(w);
-        if (has(kConcealable) || has(kRole)) return new PropertyDriven(w);
+        if (own.contains(kDecorative) && w->property(kDecorative).toBool()) return new Hidden(w);
+        if (own.contains(kConcealable) || own.contains(kRole)) return new PropertyDriven(w);
     }
     if (key == QLatin1String("CapabilityRowView") || key == QLatin1String("SpecPill") ||
         key == QLatin1String("EmptyStateView"))

@@ -327,8 +327,7 @@ FcPattern* matchInFile(FcConfig* config, FcPattern* p, FcResult* result)
 // one, else from the match over every face.
 FcPattern* matchNow(FcConfig* config, FcPattern* p, FcResult* result)
 {
-    if (p)
-        if (FcPattern* answer = matchInFile(config, p, result)) return answer;
+    if (FcPattern* answer = p ? matchInFile(config, p, result) : nullptr) return answer;
     const MatchFn next = fontconfigMatch();
     if (!next) {
         if (result) *result = FcResultNoMatch;
