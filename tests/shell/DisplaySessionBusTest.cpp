@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include <pwd.h>
 #include <sys/socket.h>
@@ -184,9 +185,27 @@ TEST(DisplaySessionBus, KeepsTheDisplayConnectionUntilReleased)
     ASSERT_NE(display.atom("QRL_NO_RESET_SINCE"), xcb_atom_t(XCB_ATOM_NONE));
 
     QTemporaryDir runtime;  // no bus socket in it: D-Bus would autolaunch
-    const QByteArray saved[] = {qgetenv("DISPLAY"), qgetenv("DBUS_SESSION_BUS_ADDRESS"), qgetenv("XDG_RUNTIME_DIR")};
-    const bool had[] = {qEnvironmentVariableIsSet("DISPLAY"), qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"),
-                        qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")};
+    // Put back on every way out, a failed assertion included: the next tests in this process
+    // must not find a dead display, nor the connection adopt() keeps.
+    struct Restore {
+        const char* names[3] = {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"};
+        std::optional<QByteArray> values[3];
+        Restore()
+        {
+            for (int i = 0; i < 3; ++i)
+                if (qEnvironmentVariableIsSet(names[i])) values[i] = qgetenv(names[i]);
+        }
+        ~Restore()
+        {
+            DisplaySessionBus::release();
+            for (int i = 0; i < 3; ++i) {
+                if (values[i])
+                    qputenv(names[i], *values[i]);
+                else
+                    qunsetenv(names[i]);
+            }
+        }
+    } restore;
     qputenv("DISPLAY", display.name());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
@@ -208,14 +227,5 @@ TEST(DisplaySessionBus, KeepsTheDisplayConnectionUntilReleased)
         xcb_intern_atom_reply(next, xcb_intern_atom(next, 1, quint16(mark.size()), mark.constData()), nullptr), &std::free);
     ASSERT_TRUE(found);
     EXPECT_NE(found->atom, xcb_atom_t(XCB_ATOM_NONE)) << "the server reset: the adopting connection was closed";
-    DisplaySessionBus::release();
     xcb_disconnect(next);
-
-    const char* names[] = {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"};
-    for (int i = 0; i < 3; ++i) {
-        if (had[i])
-            qputenv(names[i], saved[i]);
-        else
-            qunsetenv(names[i]);
-    }
 }
