@@ -20,6 +20,7 @@
 #   The window figures run on one virtual screen (xvfb-run, 1400x900x24), the application and
 #   the bare window alternating, each start with a profile of its own whose onboarding is done. CPU time until each moment is
 #   printed too, of the whole process and of its main thread alone: on a busy machine it is steadier than the clock.
+#   So is the main thread's time ready to run but waiting for a core, beside the bare window's.
 #
 # Usage: bench/run-figures.sh [build dir] [runs]
 #   build dir  a tree configured with -DQRL_BUILD_BENCH=ON (default: build); the targets this
@@ -67,7 +68,7 @@ if [ "${QRL_FIGURES_INNER:-}" = 1 ]; then
     else
       QRL_BENCH_REPORT=$report timeout 30 "$bin" >/dev/null 2>&1 || true
     fi
-    awk -v who="$who" -v s="$s" '/^(rss|cpu|flag|faults)_/ { print who, $1, $2; next } { printf "%s %s %d\n", who, $1, ($2 - s) / 1000000 }' "$report"
+    awk -v who="$who" -v s="$s" '/^(rss|cpu|flag|faults|rqwait)_/ { print who, $1, $2; next } { printf "%s %s %d\n", who, $1, ($2 - s) / 1000000 }' "$report"
   }
   # One unmeasured start of each first: the page cache, fontconfig's cache.
   profile "$WORK/p0"; launch warm "$BUILD/bench/bench_bare_window" >/dev/null; launch warm "$BUILD/bench/quorlent_probed" >/dev/null
@@ -198,6 +199,11 @@ else
   # costs far more than the instructions around it.
   row "  page faults until mapped (bare window $(pick bare faults_mapped))" "$(pick ours faults_mapped)" "" \
     "$(ratio "$(pick ours faults_mapped)" "$(pick bare faults_mapped)")" "main thread $(pick ours faults_main_mapped) (bare $(pick bare faults_main_mapped))"
+  # Of the main thread's time until mapped, how long it was ready to run but waited for a core:
+  # the share of the clock that neither its own CPU time nor its waits on others account for.
+  ms() { python3 -c "import sys; print('%.1f' % (float(sys.argv[1]) / 1000))" "$1" 2>/dev/null || echo "?"; }
+  row "  main thread waiting for a core until mapped (bare $(ms "$(pick bare rqwait_main_mapped)") ms)" \
+    "$(ms "$(pick ours rqwait_main_mapped)") ms" "" "" "until the first painted overview $(ms "$(pick ours rqwait_main_painted)") ms"
   row "resident memory at start (bare window $(mb "$bare_rss") MB)" "$(mb "$ours_rss") MB" "<= 1.5x bare" \
     "$(ratio "$ours_rss" "$bare_rss")" "$(verdict "$ours_rss" "$(python3 -c "print(1.5 * $bare_rss)")")"
   if [ -n "$tour_rss" ]; then

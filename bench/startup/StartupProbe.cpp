@@ -49,6 +49,14 @@ void stage(const char* name)
     getrusage(RUSAGE_THREAD, &thread);
     append("faults_" + QByteArray(name) + ' ' + QByteArray::number(qint64(process.ru_minflt + process.ru_majflt)));
     append("faults_main_" + QByteArray(name) + ' ' + QByteArray::number(qint64(thread.ru_minflt + thread.ru_majflt)));
+    // And the time it was ready to run but waited for a core (the kernel's run-queue wait, in
+    // microseconds): where the clock runs ahead of the CPU time without the thread waiting on
+    // anything of its own.
+    QFile schedstat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (schedstat.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> f = schedstat.readAll().simplified().split(' ');
+        if (f.size() >= 2) append("rqwait_main_" + QByteArray(name) + ' ' + QByteArray::number(f[1].toLongLong() / 1000));
+    }
 }
 
 void stopIfAsked(const char* stage)
