@@ -169,7 +169,10 @@ ours_painted=$(pick ours painted)
 bare_rss=$(pick bare rss_start)
 ours_rss=$(pick ours rss_start)
 tour_rss=$(pick tour rss_tour)
-mb() { python3 -c "import sys; print('%.1f' % (float(sys.argv[1]) / 1024))" "$1" 2>/dev/null || echo "?"; }
+# A count in larger units, one decimal: kB as MB, microseconds as milliseconds.
+scaled() { python3 -c "import sys; print('%.1f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2" 2>/dev/null || echo "?"; }
+mb() { scaled "$1" 1024; }
+ms() { scaled "$1" 1000; }
 if awk '$2 == "flag_onboarding" && $3 == 1 { found = 1 } END { exit !found }' "$WORK/window"; then
   row "(onboarding was shown: these are not the figures of a usual start)" "" "" "" ""
 fi
@@ -201,7 +204,6 @@ else
     "$(ratio "$(pick ours faults_mapped)" "$(pick bare faults_mapped)")" "main thread $(pick ours faults_main_mapped) (bare $(pick bare faults_main_mapped))"
   # Of the main thread's time until mapped, how long it was ready to run but waited for a core:
   # the share of the clock that neither its own CPU time nor its waits on others account for.
-  ms() { python3 -c "import sys; print('%.1f' % (float(sys.argv[1]) / 1000))" "$1" 2>/dev/null || echo "?"; }
   row "  main thread waiting for a core until mapped (bare $(ms "$(pick bare rqwait_main_mapped)") ms)" \
     "$(ms "$(pick ours rqwait_main_mapped)") ms" "" "" "until the first painted overview $(ms "$(pick ours rqwait_main_painted)") ms"
   row "resident memory at start (bare window $(mb "$bare_rss") MB)" "$(mb "$ours_rss") MB" "<= 1.5x bare" \
