@@ -32,31 +32,36 @@ void append(const QByteArray& line)
 
 void stage(const char* name)
 {
+    // Every reading first, then one write: the file's opening and writing are not the moment's.
+    const qint64 at = now();
+    const QByteArray stage(name);
     // The process's CPU time beside the moment: on a loaded machine it says more than the clock.
-    timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    append(QByteArray(name) + ' ' + QByteArray::number(now()));
-    append("cpu_" + QByteArray(name) + ' ' + QByteArray::number((qint64(cpu.tv_sec) * 1000000000LL + cpu.tv_nsec) / 1000000));
     // The stages are marked on the main thread: its own CPU time is the path the window waits
     // on, whatever workers do beside it on other cores.
-    timespec main{};
+    timespec cpu{}, main{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &main);
-    append("cpu_main_" + QByteArray(name) + ' ' + QByteArray::number((qint64(main.tv_sec) * 1000000000LL + main.tv_nsec) / 1000000));
+    const auto ms = [](const timespec& t) { return QByteArray::number((qint64(t.tv_sec) * 1000000000LL + t.tv_nsec) / 1000000); };
     // Page faults, of the process and of the main thread: on a virtual machine each costs far
     // more than the instructions around it, and an instruction count does not see them.
     rusage process{}, thread{};
     getrusage(RUSAGE_SELF, &process);
     getrusage(RUSAGE_THREAD, &thread);
-    append("faults_" + QByteArray(name) + ' ' + QByteArray::number(qint64(process.ru_minflt + process.ru_majflt)));
-    append("faults_main_" + QByteArray(name) + ' ' + QByteArray::number(qint64(thread.ru_minflt + thread.ru_majflt)));
+    QByteArray lines = stage + ' ' + QByteArray::number(at) + '\n';
+    lines += "cpu_" + stage + ' ' + ms(cpu) + '\n';
+    lines += "cpu_main_" + stage + ' ' + ms(main) + '\n';
+    lines += "faults_" + stage + ' ' + QByteArray::number(qint64(process.ru_minflt + process.ru_majflt)) + '\n';
+    lines += "faults_main_" + stage + ' ' + QByteArray::number(qint64(thread.ru_minflt + thread.ru_majflt)) + '\n';
     // And the time it was ready to run but waited for a core (the kernel's run-queue wait, in
     // microseconds): where the clock runs ahead of the CPU time without the thread waiting on
     // anything of its own.
     QFile schedstat(QStringLiteral("/proc/thread-self/schedstat"));
     if (schedstat.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> f = schedstat.readAll().simplified().split(' ');
-        if (f.size() >= 2) append("rqwait_main_" + QByteArray(name) + ' ' + QByteArray::number(f[1].toLongLong() / 1000));
+        if (f.size() >= 2) lines += "rqwait_main_" + stage + ' ' + QByteArray::number(f[1].toLongLong() / 1000) + '\n';
     }
+    lines.chop(1);  // append() ends the last line
+    append(lines);
 }
 
 void stopIfAsked(const char* stage)

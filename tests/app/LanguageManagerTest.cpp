@@ -1,7 +1,9 @@
 #include "app/LanguageManager.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QSignalSpy>
 
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -140,16 +142,15 @@ TEST(LanguageManager, RelaunchStartsANewInstanceThenQuits)
 // nothing chosen in the settings, the manager takes that very table rather than a second copy.
 TEST(LanguageManager, WithNothingChosenTakesTheTableReadAheadForTheSystemLanguage)
 {
-    const QByteArray saved = qgetenv("LC_ALL");
-    qputenv("LC_ALL", "fr_FR.UTF-8");
+    std::optional<ScopedEnvironment> locale(std::in_place);
+    locale->set("LC_ALL", "fr_FR.UTF-8");
     const StringTable* ahead = nullptr;
     std::thread([&ahead] {
         ahead = StringTable::forCode(LanguageManager::systemLanguage(LanguageManager::environmentLanguages(), StringTable::availableCodes()));
     }).join();
     Preferences prefs{QString()};
     LanguageManager manager(prefs, &LanguageManager::environmentLanguages);
-    if (saved.isNull()) qunsetenv("LC_ALL");
-    else qputenv("LC_ALL", saved);
+    locale.reset();  // the manager has read it
     ASSERT_NE(ahead, nullptr);
     EXPECT_EQ(manager.code(), "fr");
     EXPECT_EQ(manager.bundle(), ahead);

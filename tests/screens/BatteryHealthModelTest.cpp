@@ -1,6 +1,7 @@
 // The battery page's model: normalisation, health colours, bar fill and the texts of the page.
 #include "screens/BatteryHealthModel.h"
 
+#include "support/ScopedEnvironment.h"
 #include "ui/Formatters.h"
 
 #include <QTimeZone>
@@ -246,16 +247,16 @@ TEST(BatteryModel, ManufactureDayIsTheSameInEveryZone)
 // 14 November. The page must print the 15th.
 TEST(BatteryModel, ManufactureDayInNewYork)
 {
-    const QByteArray previous = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", "America/New_York");
-    tzset();
-    BatteryHealthReport r;
-    r.manufactureDate = BatteryHealthProbe::manufactureDate(packed(2023, 11, 15));
-    const QString naive = Formatters::date(*r.manufactureDate, false, language("en"));
-    const QString shown = BatteryModel(r).manufacturedText(language("en"));
-    if (hadZone) qputenv("TZ", previous);
-    else qunsetenv("TZ");
+    QString naive, shown;
+    {
+        ScopedEnvironment zone;
+        zone.set("TZ", "America/New_York");
+        tzset();
+        BatteryHealthReport r;
+        r.manufactureDate = BatteryHealthProbe::manufactureDate(packed(2023, 11, 15));
+        naive = Formatters::date(*r.manufactureDate, false, language("en"));
+        shown = BatteryModel(r).manufacturedText(language("en"));
+    }
     tzset();
     EXPECT_EQ(naive, QStringLiteral("Nov 14, 2023")) << "the zone did not take effect, so this run proves nothing";
     EXPECT_EQ(shown, QStringLiteral("Nov 15, 2023"));

@@ -3,6 +3,7 @@
 #include "screens/BatteryHealthView.h"
 
 #include "support/Render.h"
+#include "support/ScopedEnvironment.h"
 #include "ui/Theme.h"
 #include "ui/UiLanguage.h"
 
@@ -236,18 +237,19 @@ TEST_F(BatteryHealthViewTest, ALanguageSwitchReadsAgainForTheTranslatedCondition
 
 TEST_F(BatteryHealthViewTest, ManufactureDayInNewYork)
 {
-    const QByteArray previous = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", "America/New_York");
-    tzset();
-    GatedBattery battery;
-    battery.report = wornBattery();  // made 15 November 2023
-    BatteryHealthView view(battery.reader());
-    battery.gate.release();
-    const bool arrived = waitForReading(view);
-    const QStringList values = view.content() ? view.content()->tileValues() : QStringList();
-    if (hadZone) qputenv("TZ", previous);
-    else qunsetenv("TZ");
+    bool arrived = false;
+    QStringList values;
+    {
+        ScopedEnvironment zone;
+        zone.set("TZ", "America/New_York");
+        tzset();
+        GatedBattery battery;
+        battery.report = wornBattery();  // made 15 November 2023
+        BatteryHealthView view(battery.reader());
+        battery.gate.release();
+        arrived = waitForReading(view);
+        values = view.content() ? view.content()->tileValues() : QStringList();
+    }
     tzset();
     ASSERT_TRUE(arrived);
     ASSERT_EQ(values.size(), 6);

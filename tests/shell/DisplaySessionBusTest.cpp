@@ -1,4 +1,5 @@
 #include "shell/DisplaySessionBus.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestDisplay.h"
 
 #include <QByteArray>
@@ -11,7 +12,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <optional>
 
 #include <pwd.h>
 #include <sys/socket.h>
@@ -186,29 +186,14 @@ TEST(DisplaySessionBus, KeepsTheDisplayConnectionUntilReleased)
 
     QTemporaryDir runtime;  // no bus socket in it: D-Bus would autolaunch
     // Put back on every way out, a failed assertion included: the next tests in this process
-    // must not find a dead display, nor the connection adopt() keeps.
-    struct Restore {
-        const char* names[3] = {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"};
-        std::optional<QByteArray> values[3];
-        Restore()
-        {
-            for (int i = 0; i < 3; ++i)
-                if (qEnvironmentVariableIsSet(names[i])) values[i] = qgetenv(names[i]);
-        }
-        ~Restore()
-        {
-            DisplaySessionBus::release();
-            for (int i = 0; i < 3; ++i) {
-                if (values[i])
-                    qputenv(names[i], *values[i]);
-                else
-                    qunsetenv(names[i]);
-            }
-        }
-    } restore;
-    qputenv("DISPLAY", display.name());
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    // must not find a dead display, nor the connection adopt() keeps (released first).
+    ScopedEnvironment environment;
+    struct Release {
+        ~Release() { DisplaySessionBus::release(); }
+    } release;
+    environment.set("DISPLAY", display.name());
+    environment.unset("DBUS_SESSION_BUS_ADDRESS");
+    environment.set("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
 
     EXPECT_FALSE(DisplaySessionBus::adopt());  // the display holds no bus
     display.disconnect();  // the adopting connection is now the server's only client

@@ -3,6 +3,7 @@
 #include "ui/UiLanguage.h"
 
 #include "app/LanguageManager.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QTimeZone>
 
@@ -120,16 +121,16 @@ TEST(Formatters, DateNamesTheMonthInEveryLanguage)
 
 TEST(Formatters, DateFollowsALaterChangeOfTheTimeZone)
 {
-    const QByteArray saved = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 7), Qt::UTC);
     const Localization de = Localization::forCode("de", "de_DE");
-    qputenv("TZ", "UTC");
-    const QString utc = Formatters::date(when, true, de);
-    qputenv("TZ", "Asia/Tokyo");
-    const QString tokyo = Formatters::date(when, true, de);
-    if (hadZone) qputenv("TZ", saved);
-    else qunsetenv("TZ");
+    QString utc, tokyo;
+    {
+        ScopedEnvironment zone;
+        zone.set("TZ", "UTC");
+        utc = Formatters::date(when, true, de);
+        zone.set("TZ", "Asia/Tokyo");
+        tokyo = Formatters::date(when, true, de);
+    }
     EXPECT_TRUE(utc.endsWith("14:07")) << utc.toStdString();
     EXPECT_TRUE(tokyo.endsWith("23:07")) << tokyo.toStdString();
 }
@@ -138,22 +139,22 @@ TEST(Formatters, DateFollowsALaterChangeOfTheTimeZone)
 // moment: back to the first zone, other languages and styles in between.
 TEST(Formatters, DatesInterleavedAcrossLanguagesStylesAndZones)
 {
-    const QByteArray saved = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 7), Qt::UTC);
     const Localization de = Localization::forCode("de", "de_DE");
-    qputenv("TZ", "UTC");
-    const QString deUtc = Formatters::date(when, true, de);
-    const QString enDay = Formatters::date(when, false, lang("en"));
-    qputenv("TZ", "Asia/Tokyo");
-    const QString deTokyo = Formatters::date(when, true, de);
-    const QString enTokyo = Formatters::date(when, true, lang("en"));
-    qputenv("TZ", "UTC");
-    const QString deAgain = Formatters::date(when, true, de);
-    const QString deDay = Formatters::date(when, false, de);
-    const QString enAgain = Formatters::date(when, false, lang("en"));
-    if (hadZone) qputenv("TZ", saved);
-    else qunsetenv("TZ");
+    QString deUtc, enDay, deTokyo, enTokyo, deAgain, deDay, enAgain;
+    {
+        ScopedEnvironment zone;
+        zone.set("TZ", "UTC");
+        deUtc = Formatters::date(when, true, de);
+        enDay = Formatters::date(when, false, lang("en"));
+        zone.set("TZ", "Asia/Tokyo");
+        deTokyo = Formatters::date(when, true, de);
+        enTokyo = Formatters::date(when, true, lang("en"));
+        zone.set("TZ", "UTC");
+        deAgain = Formatters::date(when, true, de);
+        deDay = Formatters::date(when, false, de);
+        enAgain = Formatters::date(when, false, lang("en"));
+    }
     EXPECT_TRUE(deUtc.endsWith("14:07")) << deUtc.toStdString();
     EXPECT_TRUE(deTokyo.endsWith("23:07")) << deTokyo.toStdString();
     EXPECT_EQ(deAgain, deUtc);
