@@ -13,6 +13,8 @@
 #     exec -> main window mapped, beside a bare Qt Widgets window titled the same
 #       (bench_bare_window)                             target <= 1.2x the bare window's mapped time
 #     exec -> first painted overview                    target <= 1.5x the bare window's mapped time
+#       beside the text floor: the bare window showing our first frame's texts alone as plain Qt
+#       widgets (bench_text_window), what Qt itself costs to paint them from a cold start
 #     resident memory at the first painted overview, beside the bare window at its first paint
 #                                                       target <= 1.5x
 #     resident memory after every page has been shown (with a full 200-scan history)
@@ -40,7 +42,7 @@ REPS=${QRL_FIGURES_REPETITIONS:-5}
 PARTS=" ${QRL_FIGURES_PARTS:-micro reports window} "
 
 if [ "${QRL_FIGURES_NO_BUILD:-}" != 1 ] && [ "${QRL_FIGURES_INNER:-}" != 1 ]; then
-  cmake --build "$BUILD" --target quorlent_probed bench_bare_window bench_report_run bench_inspection bench_reports \
+  cmake --build "$BUILD" --target quorlent_probed bench_bare_window bench_text_window bench_report_run bench_inspection bench_reports \
     bench_monitor bench_screens bench_shell >/dev/null
 fi
 BUILD=$(realpath "$BUILD")
@@ -70,10 +72,15 @@ if [ "${QRL_FIGURES_INNER:-}" = 1 ]; then
     fi
     awk -v who="$who" -v s="$s" '/^(rss|cpu|flag|faults|rqwait)_/ { print who, $1, $2; next } { printf "%s %s %d\n", who, $1, ($2 - s) / 1000000 }' "$report"
   }
-  # One unmeasured start of each first: the page cache, fontconfig's cache.
-  profile "$WORK/p0"; launch warm "$BUILD/bench/bench_bare_window" >/dev/null; launch warm "$BUILD/bench/quorlent_probed" >/dev/null
+  # One unmeasured start of each first: the page cache, fontconfig's cache. Ours writes the texts
+  # of its first frame there, which the text floor then shows.
+  profile "$WORK/p0"; launch warm "$BUILD/bench/bench_bare_window" >/dev/null
+  QRL_BENCH_WRITE_TEXTS=$WORK/texts launch warm "$BUILD/bench/quorlent_probed" >/dev/null
+  export QRL_BENCH_TEXTS=$WORK/texts
+  launch warm "$BUILD/bench/bench_text_window" >/dev/null
   for i in $(seq 1 "$RUNS"); do
     profile "$WORK/b$i"; launch bare "$BUILD/bench/bench_bare_window"
+    profile "$WORK/t$i"; launch text "$BUILD/bench/bench_text_window"
     profile "$WORK/q$i"; launch ours "$BUILD/bench/quorlent_probed"
   done
   profile "$WORK/tour" "$HIST"; launch tour "$BUILD/bench/quorlent_probed" tour
@@ -186,6 +193,17 @@ else
     "$(ratio "$ours_mapped" "$bare_mapped")" "$(verdict "$ours_mapped" "$(python3 -c "print(1.2 * $bare_mapped)")")"
   row "exec -> first painted overview (bare mapped $bare_mapped ms)" "$ours_painted ms" "<= 1.5x bare mapped" \
     "$(ratio "$ours_painted" "$bare_mapped")" "$(verdict "$ours_painted" "$(python3 -c "print(1.5 * $bare_mapped)")")"
+  # The text floor: the bare window showing the texts of our first frame alone, as plain Qt
+  # widgets (text_window.cpp). What Qt costs to put those texts on the screen from a cold start;
+  # the first painted overview cannot come before it.
+  text_mapped=$(pick text mapped)
+  text_painted=$(pick text painted)
+  if [ -n "$text_painted" ]; then
+    row "  text floor: our first frame's texts alone, painted" "$text_painted ms" "" \
+      "$(ratio "$text_painted" "$bare_mapped")" "ours $(ratio "$ours_painted" "$text_painted") of it; mapped $text_mapped ms ($(ratio "$text_mapped" "$bare_mapped") bare)"
+  else
+    row "  text floor" "failed" "" "" "no report"
+  fi
   # The same moments in CPU time of the process (all its threads): steadier under load.
   bare_cpu=$(pick bare cpu_mapped)
   row "  CPU until mapped (bare window $bare_cpu ms)" "$(pick ours cpu_mapped) ms" "<= 1.2x bare" \
@@ -197,7 +215,7 @@ else
   row "  main-thread CPU until mapped (bare window $bare_main ms)" "$(pick ours cpu_main_mapped) ms" "<= 1.2x bare" \
     "$(ratio "$(pick ours cpu_main_mapped)" "$bare_main")" ""
   row "  main-thread CPU until the first painted overview" "$(pick ours cpu_main_painted) ms" "<= 1.5x bare" \
-    "$(ratio "$(pick ours cpu_main_painted)" "$bare_main")" ""
+    "$(ratio "$(pick ours cpu_main_painted)" "$bare_main")" "text floor $(pick text cpu_main_painted) ms"
   # Page faults until mapped, of the process and of the main thread: on a virtual machine each
   # costs far more than the instructions around it.
   row "  page faults until mapped (bare window $(pick bare faults_mapped))" "$(pick ours faults_mapped)" "" \

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Instructions from exec to the main window mapped (or to the first painted overview), counted
 # by callgrind, of the whole process and of its main thread, beside the bare window's: load
-# does not move them, so they compare two builds on a busy machine where the clock cannot.
+# does not move them, so they compare two builds on a busy machine where the clock cannot. Until
+# the first painted overview, the text floor's too (text_window.cpp).
 # Usage: bench/shell_start_instructions.sh [build dir] [mapped|painted] [keep dir]
 #   keep dir  where the callgrind files stay for callgrind_annotate (default: removed)
 # Needs valgrind and xvfb-run; builds nothing itself.
@@ -37,6 +38,15 @@ if [ "${QRL_INSTRUCTIONS_INNER:-}" = 1 ]; then
   }
   count bare "$BUILD/bench/bench_bare_window"
   count ours "$BUILD/bench/quorlent_probed"
+  if [ "$STOP" = painted ]; then
+    # The text floor shows the texts of our first frame, written by one start of ours outside valgrind.
+    dir=$WORK/profile-texts
+    rm -rf "$dir"; mkdir -p "$dir/run"; chmod 700 "$dir/run"
+    cp -r "$WORK/profile-ours/config" "$dir/"
+    HOME=$dir XDG_CONFIG_HOME=$dir/config XDG_DATA_HOME=$dir/data XDG_RUNTIME_DIR=$dir/run \
+      QRL_BENCH_REPORT=$dir/report QRL_BENCH_WRITE_TEXTS=$WORK/texts timeout 60 "$BUILD/bench/quorlent_probed" >/dev/null 2>&1 || true
+    QRL_BENCH_TEXTS=$WORK/texts count text "$BUILD/bench/bench_text_window"
+  fi
   exit 0
 fi
 
@@ -48,4 +58,6 @@ awk -v stop="$STOP" '
     printf "instructions until %s: %.1f M (main thread %.1f M); bare window mapped %.1f M (main %.1f M)\n",
       stop, total["ours"] / 1e6, main["ours"] / 1e6, total["bare"] / 1e6, main["bare"] / 1e6
     if (total["bare"] && main["bare"]) printf "ratio %.2fx (main thread %.2fx)\n", total["ours"] / total["bare"], main["ours"] / main["bare"]
+    if (total["text"]) printf "text floor painted: %.1f M (main thread %.1f M); ours %.2fx of it (main thread %.2fx)\n",
+      total["text"] / 1e6, main["text"] / 1e6, total["ours"] / total["text"], main["ours"] / main["text"]
   }' "$WORK/counts"

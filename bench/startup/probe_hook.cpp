@@ -2,7 +2,8 @@
 // probe beside it. When QApplication is constructed under QRL_BENCH_REPORT, it reports when
 // the main window was mapped, when its first overview was painted and the resident memory
 // then; with QRL_BENCH_TOUR also set it shows every page once, reports the resident memory
-// again, and quits. The shipped executable carries none of this.
+// again, and quits. With QRL_BENCH_WRITE_TEXTS=<file> it writes the texts of that first frame
+// for the text floor (text_window.cpp). The shipped executable carries none of this.
 #include "StartupProbe.h"
 
 #include "app/AppRouter.h"
@@ -12,13 +13,18 @@
 #include "shell/Sidebar.h"
 #include "ui/FontMatches.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -30,6 +36,52 @@ void settle()
         // The event loop deletes the pages left behind as soon as it gets back; processEvents
         // called from inside it does not, so the probe does it here.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Every text the window shows, one line each: kind, box (relative to the central widget), the
+// font (QFont::toString) and the text, tab-separated; the first line is the window's size.
+// Texts our own widgets paint stand as their accessible names, unless a label inside says them.
+void writeTexts(QMainWindow& window, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    QWidget* origin = window.centralWidget() ? window.centralWidget() : &window;
+    file.write(QStringLiteral("window\t%1\t%2\n").arg(window.width()).arg(window.height()).toUtf8());
+    auto write = [&](const char* kind, QWidget* widget, QRect box, const QFont& font, QString text) {
+        if (text.isEmpty()) return;
+        box.moveTopLeft(widget->mapTo(&window, box.topLeft()) - origin->mapTo(&window, QPoint()));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\t'), QLatin1Char(' '));
+        file.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\n")
+                       .arg(QLatin1String(kind))
+                       .arg(box.x())
+                       .arg(box.y())
+                       .arg(box.width())
+                       .arg(box.height())
+                       .arg(font.toString(), text)
+                       .toUtf8());
+    };
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window)) continue;
+        if (auto* menuBar = qobject_cast<QMenuBar*>(w)) {
+            for (QAction* action : menuBar->actions()) write("menu", w, menuBar->actionGeometry(action), w->font(), action->text());
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            write("label", w, w->rect(), w->font(), label->text());
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            write("edit", w, w->rect(), w->font(), edit->text().isEmpty() ? edit->placeholderText() : edit->text());
+        } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+            for (int row = 0; row < list->count(); ++row) {
+                QListWidgetItem* item = list->item(row);
+                const QVariant font = item->data(Qt::FontRole);
+                write("label", list->viewport(), list->visualItemRect(item), font.isValid() ? font.value<QFont>() : list->font(), item->text());
+            }
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty()) {
+            write("button", w, w->rect(), w->font(), button->text());
+        } else {
+            const QList<QLabel*> labels = w->findChildren<QLabel*>();
+            const bool saidInside = std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return !l->text().isEmpty(); });
+            if (!saidInside) write("label", w, w->rect(), w->font(), w->accessibleName());
+        }
     }
 }
 
@@ -110,6 +162,8 @@ private:
         // Memory as the first frame leaves it, before the work that waits for that frame.
         StartupProbe::resident("start");
         StartupProbe::stopIfAsked("start");
+        const QString texts = qEnvironmentVariable("QRL_BENCH_WRITE_TEXTS");
+        if (!texts.isEmpty() && window_) writeTexts(*window_, texts);
         QTimer::singleShot(0, this, [this] {
             if (qEnvironmentVariableIsSet("QRL_BENCH_TOUR") && window_) tour(*window_);
             QApplication::quit();

@@ -1,0 +1,132 @@
+// The floor of the first painted overview: the bare window (bare_window.cpp) showing the texts of
+// our first frame and nothing else, as plain Qt widgets placed where ours are, in the same fonts:
+// a menu bar, tool buttons, a line edit and labels. No models, icons, layouts or painting of its
+// own. What it costs beyond the bare window is what Qt itself costs to put those texts on the
+// screen from a cold start: fontconfig, the font list, a font engine per face and size, shaping
+// and glyphs, all on the one thread that paints.
+//
+// The texts come from a start of ours (QRL_BENCH_TEXTS=<file>, written by probe_hook.cpp), read
+// after the application object as ours reads its string table. Fontconfig's set-up and Qt's font
+// list are loaded on workers, as any Qt program may do and ours does. Under QRL_BENCH_REPORT it
+// reports when it was mapped, when its texts were first painted and its resident memory then,
+// and quits.
+#include "StartupProbe.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
+namespace {
+
+// Stamped once the repaint that drew the texts has put them on the screen, when the event loop
+// next turns: the moment ours stamps its first painted overview.
+class Drawn : public QObject {
+public:
+    static QEvent::Type type()
+    {
+        static const auto t = QEvent::Type(QEvent::registerEventType());
+        return t;
+    }
+    bool event(QEvent* e) override
+    {
+        if (e->type() != type()) return QObject::event(e);
+        StartupProbe::stage("painted");
+        StartupProbe::stopIfAsked("painted");
+        QTimer::singleShot(0, qApp, [] {
+            StartupProbe::resident("start");
+            if (!StartupProbe::reportPath().isEmpty()) QApplication::quit();
+        });
+        return true;
+    }
+};
+
+class Content : public QWidget {
+public:
+    explicit Content(Drawn& drawn) : drawn_(drawn) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (painted_) return;
+        painted_ = true;
+        QCoreApplication::postEvent(&drawn_, new QEvent(Drawn::type()), Qt::HighEventPriority);
+    }
+
+private:
+    Drawn& drawn_;
+    bool painted_ = false;
+};
+
+// One line of the texts file: kind, x, y, width, height, font, text.
+void place(QMainWindow& window, QWidget& content, const QList<QByteArray>& fields)
+{
+    const QString kind = QString::fromUtf8(fields[0]);
+    if (kind == QLatin1String("window")) {
+        if (fields.size() >= 3) window.resize(fields[1].toInt(), fields[2].toInt());
+        return;
+    }
+    if (fields.size() < 7) return;
+    const QRect box(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(), fields[4].toInt());
+    QFont font;
+    font.fromString(QString::fromUtf8(fields[5]));
+    const QString text = QString::fromUtf8(fields[6]);
+    QWidget* widget = nullptr;
+    if (kind == QLatin1String("menu")) {
+        window.menuBar()->addMenu(text)->setFont(font);
+        return;
+    } else if (kind == QLatin1String("button")) {
+        auto* button = new QToolButton(&content);
+        button->setText(text);
+        widget = button;
+    } else if (kind == QLatin1String("edit")) {
+        auto* edit = new QLineEdit(&content);
+        edit->setPlaceholderText(text);
+        widget = edit;
+    } else {
+        widget = new QLabel(text, &content);
+    }
+    widget->setFont(font);
+    widget->setGeometry(box);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::thread fontconfig([] { FcInit(); });
+    QApplication app(argc, argv);
+    StartupProbe::stage("application");
+    fontconfig.join();
+    std::thread fontList([] {
+        QFontDatabase::families();
+        QFontMetricsF(QFont()).height();
+    });
+    StartupProbe::MapWatch watch(QStringLiteral("Quorlent"), [](QWindow*) {
+        StartupProbe::stage("mapped");
+        StartupProbe::stopIfAsked("mapped");
+    });
+    Drawn drawn;
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Quorlent"));
+    auto* content = new Content(drawn);
+    window.setCentralWidget(content);
+    window.resize(1180, 800);
+    QFile texts(qEnvironmentVariable("QRL_BENCH_TEXTS"));
+    if (texts.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : texts.readAll().split('\n'))
+            if (!line.isEmpty()) place(window, *content, line.split('\t'));
+    fontList.join();
+    window.show();
+    return app.exec();
+}
