@@ -126,7 +126,8 @@ int main(int argc, char** argv)
     if (texts.open(QIODevice::ReadOnly))
         for (const QByteArray& line : texts.readAll().split('\n'))
             if (!line.isEmpty()) place(window, *content, line.split('\t'));
-    fontList.join();
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    fontList.join();
+    return status;
 }
