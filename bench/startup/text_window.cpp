@@ -6,15 +6,18 @@
 // and glyphs, all on the one thread that paints.
 //
 // The texts come from a start of ours (QRL_BENCH_TEXTS=<file>, written by probe_hook.cpp), read
-// after the application object as ours reads its string table. Fontconfig's set-up and Qt's font
-// list are loaded on workers, as any Qt program may do and ours does. Under QRL_BENCH_REPORT it
-// reports when it was mapped, when its texts were first painted and its resident memory then,
-// and quits.
+// after the application object as ours reads its string table. The font work that can leave the
+// painting thread leaves it as ours does: fontconfig's set-up, Qt's font list and the font matches
+// of the faces the texts use (FontMatches) are made on workers. Under QRL_BENCH_REPORT it reports
+// when it was mapped, when its texts were first painted and its resident memory then, and quits.
 #include "StartupProbe.h"
+
+#include "ui/FontMatches.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +28,11 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <map>
+#include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,6 +50,7 @@ public:
         if (e->type() != type()) return QObject::event(e);
         StartupProbe::stage("painted");
         StartupProbe::stopIfAsked("painted");
+        StartupProbe::flag("font_matches_taken", FontMatches::taken() > 0);
         QTimer::singleShot(0, qApp, [] {
             StartupProbe::resident("start");
             if (!StartupProbe::reportPath().isEmpty()) QApplication::quit();
@@ -69,7 +77,32 @@ private:
 };
 
 // One line of the texts file: kind, x, y, width, height, font, text.
-void place(QMainWindow& window, QWidget& content, const QList<QByteArray>& fields)
+using Fields = QList<QByteArray>;
+
+QFont fontOf(const Fields& fields)
+{
+    QFont font;
+    if (fields.size() >= 7) font.fromString(QString::fromUtf8(fields[5]));
+    return font;
+}
+
+// The match of every face the texts use, made and kept for the painting thread's engines. A font
+// given in points is matched by the family and pixel size it resolves to, as its engine asks.
+void matchAhead(const std::vector<QFont>& fonts)
+{
+    std::map<QString, std::set<std::pair<int, int>>> faces;
+    for (const QFont& font : fonts) {
+        const QFontInfo resolved(font);
+        faces[resolved.family()].insert({font.weight(), resolved.pixelSize()});
+    }
+    for (const auto& [family, sizes] : faces) {
+        std::vector<FontMatches::Face> wanted;
+        for (const auto& [weight, pixelSize] : sizes) wanted.push_back({weight, pixelSize});
+        FontMatches::keepAhead(family, wanted);
+    }
+}
+
+void place(QMainWindow& window, QWidget& content, const Fields& fields)
 {
     const QString kind = QString::fromUtf8(fields[0]);
     if (kind == QLatin1String("window")) {
@@ -78,8 +111,7 @@ void place(QMainWindow& window, QWidget& content, const QList<QByteArray>& field
     }
     if (fields.size() < 7) return;
     const QRect box(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(), fields[4].toInt());
-    QFont font;
-    font.fromString(QString::fromUtf8(fields[5]));
+    const QFont font = fontOf(fields);
     const QString text = QString::fromUtf8(fields[6]);
     QWidget* widget = nullptr;
     if (kind == QLatin1String("menu")) {
@@ -94,7 +126,10 @@ void place(QMainWindow& window, QWidget& content, const QList<QByteArray>& field
         edit->setPlaceholderText(text);
         widget = edit;
     } else {
-        widget = new QLabel(text, &content);
+        auto* label = new QLabel(&content);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text);
+        widget = label;
     }
     widget->setFont(font);
     widget->setGeometry(box);
@@ -108,9 +143,19 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     StartupProbe::stage("application");
     fontconfig.join();
-    std::thread fontList([] {
+    QList<Fields> lines;
+    std::vector<QFont> fonts;
+    QFile texts(qEnvironmentVariable("QRL_BENCH_TEXTS"));
+    if (texts.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : texts.readAll().split('\n'))
+            if (!line.isEmpty()) {
+                lines << line.split('\t');
+                if (lines.last().size() >= 7) fonts.push_back(fontOf(lines.last()));
+            }
+    std::thread fontList([fonts] {
         QFontDatabase::families();
         QFontMetricsF(QFont()).height();
+        matchAhead(fonts);
     });
     StartupProbe::MapWatch watch(QStringLiteral("Quorlent"), [](QWindow*) {
         StartupProbe::stage("mapped");
@@ -122,10 +167,7 @@ int main(int argc, char** argv)
     auto* content = new Content(drawn);
     window.setCentralWidget(content);
     window.resize(1180, 800);
-    QFile texts(qEnvironmentVariable("QRL_BENCH_TEXTS"));
-    if (texts.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : texts.readAll().split('\n'))
-            if (!line.isEmpty()) place(window, *content, line.split('\t'));
+    for (const Fields& fields : lines) place(window, *content, fields);
     window.show();
     const int status = app.exec();
     fontList.join();
