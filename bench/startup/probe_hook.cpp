@@ -17,9 +17,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QMenuBar>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QTimer>
 #include <QWindow>

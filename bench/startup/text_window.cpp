@@ -115,7 +115,7 @@ void place(QMainWindow& window, QWidget& content, const Fields& fields)
     const QString text = QString::fromUtf8(fields[6]);
     QWidget* widget = nullptr;
     if (kind == QLatin1String("menu")) {
-        window.menuBar()->addMenu(text)->setFont(font);
+        window.menuBar()->addMenu(text);  // the menu bar's own font, as ours
         return;
     } else if (kind == QLatin1String("button")) {
         auto* button = new QToolButton(&content);
@@ -152,7 +152,7 @@ int main(int argc, char** argv)
                 lines << line.split('\t');
                 if (lines.last().size() >= 7) fonts.push_back(fontOf(lines.last()));
             }
-    std::thread fontList([fonts] {
+    std::thread fontList([fonts = std::move(fonts)] {
         QFontDatabase::families();
         QFontMetricsF(QFont()).height();
         matchAhead(fonts);
