@@ -16,13 +16,18 @@ mkdir -p "$WORK"
 WORK=$(realpath "$WORK")
 
 if [ "${QRL_INSTRUCTIONS_INNER:-}" = 1 ]; then
-  count() {  # who binary: one start under callgrind with a profile of its own, onboarding done
-    local who=$1 bin=$2 dir=$WORK/profile-$1
-    rm -rf "$dir" "$WORK/$who".cg*
+  profile() {  # dir: a profile of its own, onboarding done
+    local dir=$1
+    rm -rf "$dir"
     mkdir -p "$dir/run" "$dir/config/Lumbrel/Quorlent"
     chmod 700 "$dir/run"
     printf '{\n    "onboardingCompleted": {\n        "type": "bool",\n        "value": true\n    }\n}\n' \
       >"$dir/config/Lumbrel/Quorlent/preferences.json"
+  }
+  count() {  # who binary: one start under callgrind with a profile of its own
+    local who=$1 bin=$2 dir=$WORK/profile-$1
+    rm -f "$WORK/$who".cg*
+    profile "$dir"
     HOME=$dir XDG_CONFIG_HOME=$dir/config XDG_DATA_HOME=$dir/data XDG_RUNTIME_DIR=$dir/run \
       QRL_BENCH_REPORT=$dir/report QRL_BENCH_STOP=$STOP timeout 300 \
       valgrind --tool=callgrind --separate-threads=yes --callgrind-out-file="$WORK/$who.cg" "$bin" >/dev/null 2>&1 || true
@@ -41,8 +46,7 @@ if [ "${QRL_INSTRUCTIONS_INNER:-}" = 1 ]; then
   if [ "$STOP" = painted ]; then
     # The text floor shows the texts of our first frame, written by one start of ours outside valgrind.
     dir=$WORK/profile-texts
-    rm -rf "$dir"; mkdir -p "$dir/run"; chmod 700 "$dir/run"
-    cp -r "$WORK/profile-ours/config" "$dir/"
+    profile "$dir"
     HOME=$dir XDG_CONFIG_HOME=$dir/config XDG_DATA_HOME=$dir/data XDG_RUNTIME_DIR=$dir/run \
       QRL_BENCH_REPORT=$dir/report QRL_BENCH_WRITE_TEXTS=$WORK/texts timeout 60 "$BUILD/bench/quorlent_probed" >/dev/null 2>&1 || true
     QRL_BENCH_TEXTS=$WORK/texts count text "$BUILD/bench/bench_text_window"

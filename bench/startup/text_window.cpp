@@ -79,19 +79,23 @@ private:
 // One line of the texts file: kind, x, y, width, height, font, text.
 using Fields = QList<QByteArray>;
 
+bool isText(const Fields& fields) { return fields.size() >= 7; }
+
 QFont fontOf(const Fields& fields)
 {
     QFont font;
-    if (fields.size() >= 7) font.fromString(QString::fromUtf8(fields[5]));
+    font.fromString(QString::fromUtf8(fields[5]));
     return font;
 }
 
 // The match of every face the texts use, made and kept for the painting thread's engines. A font
 // given in points is matched by the family and pixel size it resolves to, as its engine asks.
-void matchAhead(const std::vector<QFont>& fonts)
+void matchAhead(const QList<Fields>& lines)
 {
     std::map<QString, std::set<std::pair<int, int>>> faces;
-    for (const QFont& font : fonts) {
+    for (const Fields& fields : lines) {
+        if (!isText(fields)) continue;
+        const QFont font = fontOf(fields);
         const QFontInfo resolved(font);
         faces[resolved.family()].insert({font.weight(), resolved.pixelSize()});
     }
@@ -109,7 +113,7 @@ void place(QMainWindow& window, QWidget& content, const Fields& fields)
         if (fields.size() >= 3) window.resize(fields[1].toInt(), fields[2].toInt());
         return;
     }
-    if (fields.size() < 7) return;
+    if (!isText(fields)) return;
     const QRect box(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(), fields[4].toInt());
     const QFont font = fontOf(fields);
     const QString text = QString::fromUtf8(fields[6]);
@@ -144,18 +148,14 @@ int main(int argc, char** argv)
     StartupProbe::stage("application");
     fontconfig.join();
     QList<Fields> lines;
-    std::vector<QFont> fonts;
     QFile texts(qEnvironmentVariable("QRL_BENCH_TEXTS"));
     if (texts.open(QIODevice::ReadOnly))
         for (const QByteArray& line : texts.readAll().split('\n'))
-            if (!line.isEmpty()) {
-                lines << line.split('\t');
-                if (lines.last().size() >= 7) fonts.push_back(fontOf(lines.last()));
-            }
-    std::thread fontList([fonts = std::move(fonts)] {
+            if (!line.isEmpty()) lines << line.split('\t');
+    std::thread fontList([lines] {
         QFontDatabase::families();
         QFontMetricsF(QFont()).height();
-        matchAhead(fonts);
+        matchAhead(lines);
     });
     StartupProbe::MapWatch watch(QStringLiteral("Quorlent"), [](QWindow*) {
         StartupProbe::stage("mapped");
@@ -167,7 +167,7 @@ int main(int argc, char** argv)
     auto* content = new Content(drawn);
     window.setCentralWidget(content);
     window.resize(1180, 800);
-    for (const Fields& fields : lines) place(window, *content, fields);
+    for (const Fields& fields : std::as_const(lines)) place(window, *content, fields);
     window.show();
     const int status = app.exec();
     fontList.join();
